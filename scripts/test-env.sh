@@ -1,0 +1,51 @@
+# Sourced by the test command: starts a virtual display (Xvfb) and a private PulseAudio server
+# with two playback devices and a virtual microphone, and stops both when the shell exits.
+#
+# Exports DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER, and for tests:
+#   ZARNU_TEST_SINKS  the two playback devices, space-separated ("zarnu_speakers zarnu_headphones")
+#   ZARNU_TEST_MIC_FEED  the sink whose sound the virtual microphone ("virtual_mic") hears
+
+zarnu_test_env_dir=$(mktemp -d /tmp/zarnu-test-env.XXXXXX)
+chmod 700 "$zarnu_test_env_dir"
+
+zarnu_stop_test_env() {
+    [[ -n "${zarnu_xvfb_pid:-}" ]] && kill "$zarnu_xvfb_pid" 2>/dev/null
+    [[ -n "${PULSE_SERVER:-}" ]] && pactl exit 2>/dev/null
+    rm -rf "$zarnu_test_env_dir"
+}
+trap zarnu_stop_test_env EXIT
+
+# Display: the first free one from :90 on.
+for display in $(seq 90 120); do
+    [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$zarnu_test_env_dir/xvfb.log" 2>&1 &
+    zarnu_xvfb_pid=$!
+    export DISPLAY=":$display"
+    break
+done
+for _ in $(seq 50); do
+    [[ -e /tmp/.X11-unix/X${DISPLAY#:} ]] && break
+    sleep 0.1
+done
+
+# Sound server.
+export XDG_RUNTIME_DIR="$zarnu_test_env_dir/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+cat >"$zarnu_test_env_dir/pulse.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1
+load-module module-null-sink sink_name=zarnu_speakers sink_properties="device.description='Test Speakers'"
+load-module module-null-sink sink_name=zarnu_headphones sink_properties="device.description='Test Headphones'"
+load-module module-null-sink sink_name=mic_feed sink_properties="device.description='Microphone Feed'"
+load-module module-remap-source master=mic_feed.monitor source_name=virtual_mic source_properties="device.description='Virtual Microphone'"
+set-default-sink zarnu_speakers
+set-default-source virtual_mic
+PA
+pulseaudio -n -F "$zarnu_test_env_dir/pulse.pa" --exit-idle-time=-1 --daemonize=yes \
+    --log-target=file:"$zarnu_test_env_dir/pulse.log"
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+for _ in $(seq 50); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+done
+export ZARNU_TEST_SINKS="zarnu_speakers zarnu_headphones"
+export ZARNU_TEST_MIC_FEED="mic_feed"
