@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import Zarnu.Theme
+import Zarnu.Frame
 
 Window {
     width: 400
@@ -8,5 +8,8 @@ Window {
     visible: true
     title: "Zarnu"
     flags: Qt.Window | Qt.FramelessWindowHint
-    color: Theme.dark ? Theme.color("dark", 900) : Theme.color("light", 100)
+
+    Shell {
+        anchors.fill: parent
+    }
 }
