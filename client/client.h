@@ -1,0 +1,78 @@
+#pragma once
+
+#include "error.h"
+#include "file_value.h"
+#include "job.h"
+#include "space_location.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace gradio {
+
+struct ClientOptions {
+    QString hf_token;
+    std::function<void(const QJsonObject&)> status_callback;
+    bool normalise_files = true;
+};
+
+// A connection to a Gradio application: its configuration, API description and session hash,
+// shared by every job run through it.
+class Client : public std::enable_shared_from_this<Client> {
+public:
+    Client(SpaceLocation location, QString sessionHash, ClientOptions options,
+           std::optional<QString> jwt);
+
+    const QJsonObject& config() const { return m_config; }
+    const SpaceLocation& location() const { return m_location; }
+    const QString& session_hash() const { return m_sessionHash; }
+    const std::optional<QJsonObject>& api_info() const { return m_apiInfo; }
+    const QMap<QString, int>& endpoints() const { return m_endpoints; }
+    // http_protocol//host + path (the path ignored when it is itself an address).
+    QString appBase() const;
+    QString queueBase() const;
+
+    // Starts a job on an endpoint name ("/run") or fn_index (int). Throws gradio::Error when the
+    // endpoint is unknown or the handle has no API description.
+    std::shared_ptr<Job> submit(const QVariant& endpoint, const QVariantList& data,
+                                const QVariant& event_data = {});
+    // Runs a job to its data event; observe, when given, sees the job before its first event.
+    // Throws gradio::Error before any request, gradio::JobFailure for an error status.
+    QCoro::Task<QJsonObject> predict(QVariant endpoint, QVariantList data, QVariant event_data = {},
+                                     std::function<void(Job&)> observe = {});
+
+    QCoro::Task<QJsonObject> view_api(QJsonObject config);
+    QCoro::Task<QJsonValue> component_server(int component_id, QString fn_name, QJsonValue data);
+
+    // Takes the configuration in and fetches the API description unless auth is required.
+    QCoro::Task<> finishConnection(QJsonObject config);
+
+private:
+    SpaceLocation m_location;
+    QString m_sessionHash;
+    ClientOptions m_options;
+    std::optional<QString> m_jwt;
+    QJsonObject m_config;
+    QMap<QString, int> m_endpoints;
+    std::optional<QJsonObject> m_apiInfo;
+};
+
+// Connects to a Space or Gradio server. Throws gradio::Error with the failure's text, also after
+// a status record with load_status "error" (its message).
+QCoro::Task<std::shared_ptr<Client>> client(QString reference, ClientOptions options = {});
+
+// GET root + "/config": the configuration with "path" and "root" set. Throws gradio::Error.
+QCoro::Task<QJsonObject> fetchConfig(QString root, QString token);
+
+// The base-36 digits of a random fraction, as a connection's session hash.
+QString makeSessionHash();
+QString fractionToBase36(double fraction);
+
+} // namespace gradio

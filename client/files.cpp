@@ -1,0 +1,208 @@
+#include "files.h"
+
+#include "error.h"
+#include "http.h"
+
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QUrl>
+#include <vector>
+
+namespace gradio {
+
+namespace {
+
+bool isList(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList;
+}
+bool isFile(const QVariant& v) {
+    return v.typeId() == qMetaTypeId<FileValue>();
+}
+bool isRecord(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash;
+}
+
+void walk(const QVariant& value, const QVariantList& path, const QString& type, bool topLevel,
+          const QJsonArray& parameters, QList<WalkEntry>& entries) {
+    if (isList(value)) {
+        const QVariantList list = value.toList();
+        for (int i = 0; i < list.size(); ++i) {
+            const QString elementType =
+                topLevel ? parameters.at(i).toObject().value("component").toString() : type;
+            walk(list[i], path + QVariantList{i}, elementType, false, parameters, entries);
+        }
+    } else if (isFile(value)) {
+        const FileValue file = value.value<FileValue>();
+        if (type == "Image")
+            entries.append({path, type, std::nullopt, dataUrl(file)});
+        else
+            entries.append({path, type, file, {}});
+    } else if (isRecord(value)) {
+        const QVariantMap record = value.toMap();
+        for (auto it = record.begin(); it != record.end(); ++it)
+            walk(it.value(), path + QVariantList{it.key()}, {}, false, parameters, entries);
+    }
+}
+
+void replaceAt(QVariant& target, const QVariantList& path, qsizetype step,
+               const QVariant& replacement) {
+    if (step == path.size()) {
+        target = replacement;
+        return;
+    }
+    if (isList(target)) {
+        QVariantList list = target.toList();
+        replaceAt(list[path[step].toInt()], path, step + 1, replacement);
+        target = list;
+    } else {
+        QVariantMap record = target.toMap();
+        replaceAt(record[path[step].toString()], path, step + 1, replacement);
+        target = record;
+    }
+}
+
+QString contentDispositionName(const QString& fileName) {
+    // Quotes and line breaks would end the header value early: escape them as browsers do.
+    QString name = fileName.isEmpty() ? QString("blob") : fileName;
+    name.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return name;
+}
+
+QJsonValue normaliseFile(const QJsonValue& value, const QString& root, const QString& rootUrl) {
+    if (value.isNull() || value.isUndefined())
+        return QJsonValue::Null;
+    if (value.isString())
+        return QJsonObject{{"name", "file_data"}, {"data", value}};
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& element : value.toArray())
+            out.append(normaliseFile(element, root, rootUrl));
+        return out;
+    }
+    QJsonObject record = value.toObject();
+    if (value.isObject() && record.value("is_file").toBool()) {
+        const QString name = record.value("name").toString();
+        record.insert("data", rootUrl.isEmpty() ? root + "/file=" + name
+                                                : "/proxy=" + rootUrl + "file=" + name);
+        return record;
+    }
+    return value;
+}
+
+} // namespace
+
+QList<WalkEntry> walkFiles(const QVariant& value, const QJsonObject& endpointDescription) {
+    QList<WalkEntry> entries;
+    walk(value, {}, {}, true, endpointDescription.value("parameters").toArray(), entries);
+    return entries;
+}
+
+QString dataUrl(const FileValue& file) {
+    return "data:" + file.mediaType + ";base64," + QString::fromLatin1(file.content.toBase64());
+}
+
+QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, QString token) {
+    const QJsonObject failed{{"error", "Connection errored out."}};
+    constexpr qsizetype batchSize = 1000;
+    QJsonArray paths;
+    for (qsizetype start = 0; start < files.size(); start += batchSize) {
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const FileValue& file : files.mid(start, batchSize)) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentTypeHeader,
+                           file.mediaType.isEmpty() ? QString("application/octet-stream")
+                                                    : file.mediaType);
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QString("form-data; name=\"files\"; filename=\"%1\"")
+                               .arg(contentDispositionName(file.fileName)));
+            part.setBody(file.content);
+            form->append(part);
+        }
+        Headers headers;
+        if (!token.isEmpty())
+            headers.append({"Authorization", "Bearer " + token.toUtf8()});
+        const HttpResult reply =
+            co_await httpRequest("POST", QUrl(appBase + "/upload"), headers, {}, form);
+        if (!reply.replied)
+            co_return failed;
+        // Only the body counts: a list of server paths, one per part.
+        QJsonValue body;
+        try {
+            body = parseJson(reply.body);
+        } catch (const Error&) {
+            co_return failed;
+        }
+        for (const QJsonValue& path : body.toArray()) {
+            if (!path.isString())
+                co_return failed;
+            paths.append(path);
+        }
+        if (!body.isArray())
+            co_return failed;
+    }
+    co_return QJsonObject{{"files", paths}};
+}
+
+QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
+                                    QJsonObject endpointDescription, QString token) {
+    const QList<WalkEntry> entries = walkFiles(data, endpointDescription);
+
+    // Every upload starts before the first is awaited, so they all run at once.
+    std::vector<QCoro::Task<QJsonObject>> uploads;
+    for (const WalkEntry& entry : entries)
+        if (entry.blob)
+            uploads.push_back(upload_files(appBase, {*entry.blob}, token));
+
+    QVariant values = data;
+    std::size_t upload = 0;
+    for (const WalkEntry& entry : entries) {
+        if (!entry.blob) {
+            replaceAt(values, entry.path, 0, entry.dataUrl);
+            continue;
+        }
+        const QJsonObject reply = co_await uploads[upload++];
+        const QJsonValue path = reply.value("files").toArray().at(0);
+        if (!path.isString())
+            throw Error(QString("Connection errored out."));
+        if (entry.type == "Gallery")
+            replaceAt(values, entry.path, 0, path.toString());
+        else
+            replaceAt(values, entry.path, 0,
+                      QVariantMap{{"is_file", true}, {"name", path.toString()}, {"data", {}}});
+    }
+    co_return toJson(values).toArray();
+}
+
+QJsonArray normalise_outputs(const QJsonArray& outputs, const QJsonObject& endpointDescription,
+                             const QString& root, const QString& rootUrl) {
+    const QJsonArray returns = endpointDescription.value("returns").toArray();
+    QJsonArray out;
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        const QString component = returns.at(i).toObject().value("component").toString();
+        const QJsonValue value = outputs.at(i);
+        if (component == "File") {
+            out.append(normaliseFile(value, root, rootUrl));
+        } else if (component == "Gallery") {
+            QJsonArray items;
+            for (const QJsonValue& item : value.toArray()) {
+                if (item.isArray())
+                    items.append(QJsonArray{normaliseFile(item.toArray().at(0), root, rootUrl),
+                                            item.toArray().at(1)});
+                else
+                    items.append(QJsonArray{normaliseFile(item, root, rootUrl), QJsonValue()});
+            }
+            out.append(items);
+        } else if (value.toObject().value("is_file").toBool()) {
+            out.append(normaliseFile(value, root, rootUrl));
+        } else {
+            out.append(value);
+        }
+    }
+    return out;
+}
+
+QJsonValue toJson(const QVariant& value) {
+    return QJsonValue::fromVariant(value);
+}
+
+} // namespace gradio

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "file_value.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace gradio {
+
+// One file value found in input values.
+struct WalkEntry {
+    QVariantList path; // list indices (int) and record member names (QString)
+    QString type;      // component name that applies there, or empty
+    std::optional<FileValue> blob;
+    QString dataUrl; // set instead of blob for images
+};
+
+QList<WalkEntry> walkFiles(const QVariant& value, const QJsonObject& endpointDescription);
+QString dataUrl(const FileValue& file);
+
+// Uploads files in batches of 1000: {"files": [paths]} or {"error": "Connection errored out."}.
+QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, QString token);
+
+// Replaces every file value in data (uploaded one per request, or an image as a data URL) and
+// returns the same values as JSON. Throws gradio::Error("Connection errored out.") when an
+// upload fails.
+QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
+                                    QJsonObject endpointDescription, QString token);
+
+// Turns output file records into addresses on the Space.
+QJsonArray normalise_outputs(const QJsonArray& outputs, const QJsonObject& endpointDescription,
+                             const QString& root, const QString& rootUrl);
+
+// Converts input values (without file values) to JSON.
+QJsonValue toJson(const QVariant& value);
+
+} // namespace gradio

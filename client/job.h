@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWebSocket;
+
+namespace gradio {
+
+// A listener of job events. Copies of one Listener are the same listener for Job::off; a plain
+// callable converts to a new, distinct listener.
+class Listener {
+public:
+    template <typename F>
+    requires std::is_invocable_v<F, const QJsonObject&>
+    Listener(F&& f) // NOLINT: implicit on purpose, so job->on("data", lambda) reads naturally
+        : m_fn(std::make_shared<std::function<void(const QJsonObject&)>>(std::forward<F>(f))) {}
+
+    void operator()(const QJsonObject& event) const { (*m_fn)(event); }
+    bool operator==(const Listener& other) const { return m_fn == other.m_fn; }
+
+private:
+    std::shared_ptr<std::function<void(const QJsonObject&)>> m_fn;
+};
+
+// The emitter of one running job: "status", "data" and "log" events reach the listeners of their
+// type, in the order the listeners were added. No event is emitted while submit() runs.
+class Job : public std::enable_shared_from_this<Job> {
+public:
+    Job(QString endpoint, int fnIndex, QString appBase, QString sessionHash);
+
+    Job& on(const QString& type, Listener listener);
+    Job& off(const QString& type, const Listener& listener);
+    // Marks the job complete, closes its socket and asks the server to reset; completes once the
+    // reset request has finished.
+    QCoro::Task<> cancel();
+    void destroy();
+
+    const QString& endpoint() const { return m_endpoint; }
+    int fnIndex() const { return m_fnIndex; }
+    bool finished() const { return m_finished; }
+
+    // Used by the job's own run (client side); not for callers.
+    void emitEvent(QJsonObject event);
+    // Emits a status event unless a completion is recorded; an "error" stage closes the socket.
+    void statusUpdate(QJsonObject fields, bool queue);
+    void recordCompletion(QJsonObject completion) { m_completion = std::move(completion); }
+    const std::optional<QJsonObject>& completion() const { return m_completion; }
+    bool cancelled() const { return m_cancelled; }
+    bool closeRequested() const { return m_closeRequested; }
+    void attachSocket(QWebSocket* socket);
+    void closeSocket();
+    void markFinished();
+    // Called once when the job's run is over (after its last event).
+    void whenFinished(std::function<void()> callback);
+
+private:
+    QString m_endpoint;
+    int m_fnIndex;
+    QString m_appBase;
+    QString m_sessionHash;
+    QMap<QString, QList<Listener>> m_listeners;
+    std::optional<QJsonObject> m_completion;
+    QPointer<QWebSocket> m_socket;
+    bool m_cancelled = false;
+    bool m_closeRequested = false;
+    bool m_finished = false;
+    QList<std::function<void()>> m_finishCallbacks;
+};
+
+// The current moment as a job event carries it.
+QString eventTime();
+
+// Runs a submitted job to its result: the data event, by the rules of predict. Throws
+// gradio::JobFailure with the first error status event.
+QCoro::Task<QJsonObject> awaitResult(std::shared_ptr<Job> job);
+
+} // namespace gradio

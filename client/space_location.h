@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace gradio {
+
+// Where a Space lives and how to reach it.
+struct SpaceLocation {
+    QString space_id; // hub id or subdomain; empty when space_known is false
+    bool space_known = false;
+    QString ws_protocol;   // "ws" or "wss"
+    QString http_protocol; // "http:" or "https:"
+    QString host;          // with ":port" for a non-default port
+
+    QString root() const { return http_protocol + "//" + host; }
+};
+
+// The protocol rule for one address or bare host. Throws gradio::Error for an address starting
+// with "http" that does not parse.
+SpaceLocation applyProtocolRule(const QString& text);
+
+// Turns a reference (hub id, hosted-domain address or any server address) into a location; a hub
+// id is looked up on the hub. Throws gradio::Error.
+QCoro::Task<SpaceLocation> resolveReference(QString reference, QString token);
+
+} // namespace gradio

@@ -1,0 +1,101 @@
+#include "status_poll.h"
+
+#include "error.h"
+#include "http.h"
+#include "settings.h"
+
+#include <QCoro/QCoroTimer>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace gradio {
+
+namespace {
+
+QJsonObject statusRecord(const QString& status, const QString& loadStatus, const QString& message,
+                         const QString& detail) {
+    return {
+        {"status", status}, {"load_status", loadStatus}, {"message", message}, {"detail", detail}};
+}
+
+} // namespace
+
+bool discussionsEnabledByHeader(const QString& header, bool present) {
+    if (!present)
+        return true;
+    static const QRegularExpression discussion(QString("\\b[Dd]iscussions?\\b"));
+    static const QRegularExpression disabled(QString("\\b[Dd]isabled\\b"));
+    return !(discussion.match(header).hasMatch() && disabled.match(header).hasMatch());
+}
+
+QCoro::Task<bool> checkDiscussions(QString spaceId) {
+    const HttpResult reply = co_await httpRequest(
+        "HEAD", QUrl(settings::hub() + "/api/spaces/" + spaceId + "/discussions"), {});
+    if (!reply.replied)
+        co_return false;
+    const auto header = reply.header("x-error-message");
+    co_return discussionsEnabledByHeader(header ? QString::fromUtf8(*header) : QString(),
+                                         header.has_value());
+}
+
+QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
+                                    std::function<void(const QJsonObject&)> report) {
+    const QString path = isHubId ? "/api/spaces/" + spaceId : "/api/spaces/by-subdomain/" + spaceId;
+    for (;;) {
+        const HttpResult reply = co_await httpRequest("GET", QUrl(settings::hub() + path), {});
+        QJsonObject body;
+        bool readable = reply.replied && reply.status == 200;
+        if (readable) {
+            try {
+                body = parseJson(reply.body).toObject();
+            } catch (const Error&) {
+                readable = false;
+            }
+        }
+        if (!readable) {
+            const QJsonObject record =
+                statusRecord("error", "error", "Could not get space status", "NOT_FOUND");
+            report(record);
+            co_return record;
+        }
+
+        const QJsonValue stageValue = body.value("runtime").toObject().value("stage");
+        if (!stageValue.isString()) {
+            const QJsonObject record = statusRecord(
+                "error", "error", "The hub's status of this space could not be read.", "NOT_FOUND");
+            report(record);
+            co_return record;
+        }
+        const QString stage = stageValue.toString();
+        const QString id = body.value("id").toString();
+
+        QJsonObject record;
+        bool again = false;
+        if (stage == "STOPPED" || stage == "SLEEPING") {
+            record = statusRecord("sleeping", "pending", "Space is asleep. Waking it up...", stage);
+            again = true;
+        } else if (stage == "PAUSED") {
+            record = statusRecord("paused", "error",
+                                  "This space has been paused by the author. If you would like to "
+                                  "try this demo, consider duplicating the space.",
+                                  stage);
+            record.insert("discussions_enabled", co_await checkDiscussions(id));
+        } else if (stage == "RUNNING" || stage == "RUNNING_BUILDING") {
+            record = statusRecord("running", "complete", "", stage);
+        } else if (stage == "BUILDING") {
+            record = statusRecord("building", "pending", "Space is building...", stage);
+            again = true;
+        } else {
+            record =
+                statusRecord("space_error", "error", "This space is experiencing an issue.", stage);
+            record.insert("discussions_enabled", co_await checkDiscussions(id));
+        }
+        report(record);
+        if (!again)
+            co_return record;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1000));
+    }
+}
+
+} // namespace gradio

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+
+namespace gradio {
+
+// Whether an "x-error-message" header leaves discussions enabled (absent header: enabled).
+bool discussionsEnabledByHeader(const QString& header, bool present);
+
+// HEAD on the Space's discussions; a failed request means disabled.
+QCoro::Task<bool> checkDiscussions(QString spaceId);
+
+// Watches the hub's status of a Space, reporting each record, polling every second while it
+// sleeps or builds. Returns the last record: "running" (load_status "complete") or one with
+// load_status "error".
+QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
+                                    std::function<void(const QJsonObject&)> report);
+
+} // namespace gradio
