@@ -5,7 +5,7 @@
 #include <QString>
 #include <stdexcept>
 
-// One translation job as the Space's "/run" endpoint receives it.
+// What the "/run" endpoint hands to a translation engine.
 struct EngineRequest {
     QString task;
     QString inputMode;
@@ -15,13 +15,13 @@ struct EngineRequest {
     QString targetLanguage;
 };
 
-// The job's outputs: the translated speech (WAV, 16 kHz mono 16-bit) and its text.
+// What an engine gives back: speech as WAV (16 kHz, mono, 16-bit) and the recognised text.
 struct EngineResult {
     QByteArray audioWav;
     QString text;
 };
 
-// A job that cannot be served; the message goes to the client as the job's error.
+// A failure whose message is shown to the client as the job's error.
 class EngineError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

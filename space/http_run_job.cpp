@@ -1,0 +1,24 @@
+#include "http_run_job.h"
+
+#include <QJsonDocument>
+
+HttpRunJob::HttpRunJob(QHttpServerResponder&& responder, QJsonArray data, JobQueue& queue,
+                       TranslationRunner& runner)
+    : m_responder(std::move(responder)), m_socket(m_responder.socket()), m_data(std::move(data)),
+      m_queue(queue), m_runner(runner) {}
+
+void HttpRunJob::start() {
+    process();
+}
+
+QCoro::Task<> HttpRunJob::process() {
+    const JobOutcome outcome = co_await m_runner.run(std::move(m_data));
+    if (m_socket) {
+        m_responder.write(QJsonDocument(outcome.output),
+                          outcome.success ? QHttpServerResponder::StatusCode::Ok
+                                          : QHttpServerResponder::StatusCode::InternalServerError);
+    }
+    JobQueue& queue = m_queue;
+    queue.finish(this);
+    delete this;
+}

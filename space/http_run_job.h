@@ -1,0 +1,29 @@
+#pragma once
+
+#include "job_queue.h"
+#include "translation_job.h"
+
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTcpSocket>
+
+// A "/run/run" request over plain HTTP: it waits its turn like a queued job, and answers the
+// request once the engine is done, unless the client has gone by then.
+class HttpRunJob : public QueuedJob {
+public:
+    HttpRunJob(QHttpServerResponder&& responder, QJsonArray data, JobQueue& queue,
+               TranslationRunner& runner);
+
+    void queued(int, int) override {}
+    void start() override;
+
+private:
+    QCoro::Task<> process();
+
+    QHttpServerResponder m_responder;
+    QPointer<QTcpSocket> m_socket;
+    QJsonArray m_data;
+    JobQueue& m_queue;
+    TranslationRunner& m_runner;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+
+// One job waiting for, or holding, the engine.
+class QueuedJob {
+public:
+    virtual ~QueuedJob() = default;
+    // Where the job stands: `rank` jobs are ahead of it, `size` jobs are in the queue in all.
+    virtual void queued(int rank, int size) = 0;
+    // The job's turn has come; it calls JobQueue::finish once it no longer needs the engine.
+    virtual void start() = 0;
+};
+
+// Jobs take the engine one at a time, in the order they joined.
+class JobQueue {
+public:
+    explicit JobQueue(int capacity) : m_capacity(capacity) {}
+
+    bool isFull() const { return m_jobs.size() >= m_capacity; }
+
+    // Adds a job at the end (the caller checks isFull first) and tells it where it stands.
+    void join(QueuedJob* job);
+    // Takes a job out, whether it was waiting or done with the engine, and moves the others up.
+    void finish(QueuedJob* job);
+
+private:
+    void advance();
+
+    int m_capacity;
+    QList<QueuedJob*> m_jobs;
+    bool m_running = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace multipart {
+
+struct Part {
+    QString name;
+    QString fileName;
+    QByteArray contentType;
+    QByteArray data;
+};
+
+// The boundary named by a "multipart/form-data" Content-Type header, or nothing.
+std::optional<QByteArray> boundary(const QByteArray& contentType);
+
+// Splits a multipart/form-data body into its parts (RFC 7578). Returns nothing, with the reason
+// in `error`, when the body does not follow the format.
+std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& boundary,
+                                 QString* error);
+
+} // namespace multipart

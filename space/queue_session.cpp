@@ -1,0 +1,155 @@
+#include "queue_session.h"
+
+#include "app_description.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+// How long a client may keep the queue waiting for its hash or, at its turn, for its data.
+constexpr int patienceMs = 60'000;
+
+std::optional<QJsonObject> parseObject(const QString& message) {
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+bool isRunIndex(const QJsonValue& value) {
+    return value.isDouble() && value.toDouble() == app_description::runIndex;
+}
+
+} // namespace
+
+QueueSession::QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue,
+                           TranslationRunner& runner, QObject* parent)
+    : QObject(parent), m_socket(std::move(socket)), m_queue(queue), m_runner(runner) {
+    m_patience.setSingleShot(true);
+    connect(&m_patience, &QTimer::timeout, this, [this] {
+        close(QWebSocketProtocol::CloseCodePolicyViolated,
+              QStringLiteral("The client took too long to answer."));
+    });
+    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &QueueSession::receive);
+    connect(m_socket.get(), &QWebSocket::disconnected, this, &QueueSession::disconnected);
+    send({{"msg", "send_hash"}});
+    m_patience.start(patienceMs);
+}
+
+void QueueSession::queued(int rank, int size) {
+    m_queueSize = size;
+    const double average = m_runner.averageDuration();
+    send({
+        {"msg", "estimation"},
+        {"rank", rank},
+        {"queue_size", size},
+        {"avg_event_process_time", average},
+        {"avg_event_concurrent_process_time", average},
+        {"rank_eta", average * (rank + 1)},
+        {"queue_eta", average * size},
+    });
+}
+
+void QueueSession::start() {
+    m_state = State::AwaitingData;
+    send({{"msg", "send_data"}});
+    m_patience.start(patienceMs);
+}
+
+void QueueSession::receive(const QString& message) {
+    const std::optional<QJsonObject> object = parseObject(message);
+    switch (m_state) {
+    case State::AwaitingHash:
+        if (object)
+            join(*object);
+        else
+            close(QWebSocketProtocol::CloseCodeProtocolError,
+                  QStringLiteral("Expected a JSON object with the session hash."));
+        break;
+    case State::AwaitingData:
+        if (object && (*object)[QLatin1String("data")].isArray() &&
+            isRunIndex((*object)[QLatin1String("fn_index")])) {
+            process((*object)[QLatin1String("data")].toArray());
+        } else {
+            complete({false, QJsonObject{{"error", "The job's data is missing or malformed."}}});
+        }
+        break;
+    case State::Waiting:
+    case State::Processing:
+    case State::Done:
+        break; // nothing is asked of the client now
+    }
+}
+
+void QueueSession::join(const QJsonObject& hash) {
+    // Servers before 3.6 took {"hash": …}; later ones take {"fn_index": …, "session_hash": …}.
+    const bool current = hash[QLatin1String("session_hash")].isString() &&
+                         hash[QLatin1String("fn_index")].isDouble();
+    if (!current && !hash[QLatin1String("hash")].isString()) {
+        close(QWebSocketProtocol::CloseCodeProtocolError,
+              QStringLiteral("Expected the session hash and fn_index."));
+        return;
+    }
+    m_patience.stop();
+    if (current && !isRunIndex(hash[QLatin1String("fn_index")])) {
+        m_state = State::Done;
+        send({{"msg", "process_completed"},
+              {"success", false},
+              {"output", QJsonObject{{"error", "There is no endpoint with this fn_index."}}}});
+        close(QWebSocketProtocol::CloseCodeNormal, QString());
+        return;
+    }
+    if (m_queue.isFull()) {
+        m_state = State::Done;
+        send({{"msg", "queue_full"}});
+        close(QWebSocketProtocol::CloseCodeNormal, QString());
+        return;
+    }
+    m_state = State::Waiting;
+    m_queue.join(this);
+}
+
+QCoro::Task<> QueueSession::process(QJsonArray data) {
+    m_patience.stop();
+    m_state = State::Processing;
+    send({{"msg", "process_starts"}, {"rank", m_queueSize}, {"eta", m_runner.averageDuration()}});
+    const JobOutcome outcome = co_await m_runner.run(std::move(data));
+    complete(outcome);
+}
+
+void QueueSession::complete(const JobOutcome& outcome) {
+    m_patience.stop();
+    const bool connected = m_socket->state() == QAbstractSocket::ConnectedState;
+    m_state = State::Done;
+    m_queue.finish(this);
+    if (!connected) {
+        deleteLater();
+        return;
+    }
+    send({{"msg", "process_completed"}, {"success", outcome.success}, {"output", outcome.output}});
+    close(QWebSocketProtocol::CloseCodeNormal, QString());
+}
+
+void QueueSession::send(const QJsonObject& message) {
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->sendTextMessage(
+            QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void QueueSession::close(QWebSocketProtocol::CloseCode code, const QString& reason) {
+    m_patience.stop();
+    if (m_state == State::Waiting || m_state == State::AwaitingData)
+        m_queue.finish(this);
+    if (m_state != State::Processing)
+        m_state = State::Done;
+    m_socket->close(code, reason);
+}
+
+void QueueSession::disconnected() {
+    if (m_state == State::Processing)
+        return; // the job finishes first; complete() then cleans up
+    if (m_state == State::Waiting || m_state == State::AwaitingData)
+        m_queue.finish(this);
+    m_state = State::Done;
+    deleteLater();
+}

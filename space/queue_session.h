@@ -1,0 +1,41 @@
+#pragma once
+
+#include "job_queue.h"
+#include "translation_job.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QWebSocket>
+#include <memory>
+
+// One client on the queue socket: hands out the "send_hash" → "estimation" → "send_data" →
+// "process_starts" → "process_completed" sequence and runs the job when its turn comes.
+// It deletes itself once the socket is gone and the engine no longer works for it.
+class QueueSession : public QObject, public QueuedJob {
+    Q_OBJECT
+
+public:
+    QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue, TranslationRunner& runner,
+                 QObject* parent);
+
+    void queued(int rank, int size) override;
+    void start() override;
+
+private:
+    enum class State { AwaitingHash, Waiting, AwaitingData, Processing, Done };
+
+    void receive(const QString& message);
+    void join(const QJsonObject& hash);
+    QCoro::Task<> process(QJsonArray data);
+    void complete(const JobOutcome& outcome);
+    void send(const QJsonObject& message);
+    void close(QWebSocketProtocol::CloseCode code, const QString& reason);
+    void disconnected();
+
+    std::unique_ptr<QWebSocket> m_socket;
+    JobQueue& m_queue;
+    TranslationRunner& m_runner;
+    State m_state = State::AwaitingHash;
+    int m_queueSize = 0;
+    QTimer m_patience;
+};
