@@ -15,9 +15,8 @@ struct SatLight {
 using Ladder = std::map<int, SatLight>;
 
 const Ladder& primaryLadder() {
-    static const Ladder ladder{{50, {88, 95}},  {200, {84, 85}}, {400, {85, 65}},
-                               {500, {83, 60}}, {600, {78, 50}}, {700, {73, 40}},
-                               {950, {58, 15}}};
+    static const Ladder ladder{{50, {88, 95}},  {200, {84, 85}}, {400, {85, 65}}, {500, {83, 60}},
+                               {600, {78, 50}}, {700, {73, 40}}, {950, {58, 15}}};
     return ladder;
 }
 
@@ -29,18 +28,16 @@ const Ladder& darkLadder() {
 }
 
 const Ladder& lightLadder() {
-    static const Ladder ladder{{50, {100, 100}}, {100, {100, 99}}, {300, {100, 97}},
-                               {400, {100, 96}}, {500, {100, 95}}, {600, {98, 95}},
-                               {700, {95, 95}},  {800, {92, 95}},  {900, {87, 95}},
-                               {950, {79, 95}}};
+    static const Ladder ladder{
+        {50, {100, 100}}, {100, {100, 99}}, {300, {100, 97}}, {400, {100, 96}}, {500, {100, 95}},
+        {600, {98, 95}},  {700, {95, 95}},  {800, {92, 95}},  {900, {87, 95}},  {950, {79, 95}}};
     return ladder;
 }
 
 // Shared by the five signal families.
 const Ladder& signalLadder() {
-    static const Ladder ladder{{50, {90, 95}},  {400, {70, 65}}, {500, {65, 55}},
-                               {600, {60, 45}}, {800, {50, 25}}, {900, {45, 15}},
-                               {950, {40, 10}}};
+    static const Ladder ladder{{50, {90, 95}},  {400, {70, 65}}, {500, {65, 55}}, {600, {60, 45}},
+                               {800, {50, 25}}, {900, {45, 15}}, {950, {40, 10}}};
     return ladder;
 }
 

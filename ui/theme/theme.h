@@ -2,24 +2,45 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
 
-// The shared look: the dark-mode switch and the named colours of the palette.
+// The shared look: the dark-mode switch, the named colours of the palette, the frame's colours,
+// the typeface, the named curves and the default motion.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+    // The frame's colours, which every screen inside it takes unless it gives its own.
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY darkChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY darkChanged)
+    // Text is 16 px on 24 px lines unless a screen says otherwise.
+    Q_PROPERTY(int fontSize READ fontSize CONSTANT)
+    Q_PROPERTY(int lineHeight READ lineHeight CONSTANT)
+    // Hover and focus colour changes take this long on the "colour-change" curve.
+    Q_PROPERTY(int colourChangeDuration READ colourChangeDuration CONSTANT)
 
 public:
+    static constexpr int fontSize() { return 16; }
+    static constexpr int lineHeight() { return 24; }
+    static constexpr int colourChangeDuration() { return 150; }
+
     static Theme* instance();
     static Theme* create(QQmlEngine*, QJSEngine*);
 
+    // Registers the carried Roboto faces and makes Roboto 16 px the default font. Runs by itself
+    // when the application object is made; calling it again does nothing.
+    static bool loadFonts();
+
     bool dark() const { return m_dark; }
     void setDark(bool dark);
+    QColor textColor() const;
+    QColor backgroundColor() const;
 
     // A colour by family and shade, such as ("dark", 950); invalid when the palette has no such
     // shade.
@@ -28,6 +49,15 @@ public:
     Q_INVOKABLE QColor pair(const QColor& light, const QColor& dark) const {
         return m_dark ? dark : light;
     }
+    // A named curve as the list that `Easing.BezierSpline` takes in `easing.bezierCurve`:
+    // "ease-in-out", "ease-out", "ease-in", "ease", "linear", "colour-change", "settle".
+    Q_INVOKABLE static QVariantList curve(const QString& name);
+    // The default motion of a kind of value: "scale", "scale-to-zero", "offset", "rotation" give
+    // a spring {stiffness, damping, mass}; "run" (through more than two values) and "other"
+    // (opacity, colours, blur) give {duration, curve}.
+    Q_INVOKABLE static QVariantMap motion(const QString& kind);
+    // A colour in motion between two colours at eased progress 0..1 (see mixColours()).
+    Q_INVOKABLE static QColor mix(const QColor& from, const QColor& to, double progress);
 
 signals:
     void darkChanged();
