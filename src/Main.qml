@@ -2,13 +2,9 @@ import QtQuick
 import QtQuick.Window
 import Zarnu.Frame
 
+// The main window. Its size, title and flags come from the host's window record, which also
+// shows it.
 Window {
-    width: 400
-    height: 600
-    visible: true
-    title: "Zarnu"
-    flags: Qt.Window | Qt.FramelessWindowHint
-
     Shell {
         anchors.fill: parent
     }

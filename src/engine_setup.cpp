@@ -2,4 +2,6 @@
 
 #include <QQmlEngine>
 
-void prepareEngine(QQmlEngine& engine) { engine.addImportPath(QStringLiteral(":/")); }
+void prepareEngine(QQmlEngine& engine) {
+    engine.addImportPath(QStringLiteral(":/"));
+}

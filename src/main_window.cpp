@@ -1,0 +1,45 @@
+#include "main_window.h"
+
+#include "edge_resizer.h"
+#include "engine_setup.h"
+#include "window_host.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QUrl& page) {
+    prepareEngine(engine);
+    // The load's messages are kept: on failure they are the cause, on success they are passed on.
+    engine.setOutputWarningsToStandardError(false);
+    QStringList messages;
+    const auto collecting = QObject::connect(&engine, &QQmlEngine::warnings,
+                                             [&messages](const QList<QQmlError>& warnings) {
+                                                 for (const QQmlError& warning : warnings)
+                                                     messages.append(warning.toString());
+                                             });
+    engine.load(page);
+    QObject::disconnect(collecting);
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError>& warnings) {
+        for (const QQmlError& warning : warnings)
+            qWarning().noquote() << warning.toString();
+    });
+
+    if (engine.rootObjects().isEmpty()) {
+        if (messages.isEmpty())
+            messages.append(QStringLiteral("%1 made no window").arg(page.toString()));
+        throw StartupError(messages.join(QLatin1Char('\n')).toStdString());
+    }
+    for (const QString& message : std::as_const(messages))
+        qWarning().noquote() << message;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window)
+        throw StartupError(QStringLiteral("%1 is not a window").arg(page.toString()).toStdString());
+
+    window->setTitle(window_record::title);
+    window->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    window->resize(window_record::size);
+    WindowHost::addWindow(window_record::label, window);
+    EdgeResizer::install(window);
+    window->show();
+    return window;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <stdexcept>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+// The one main window's record, fixed at build time. The size is that of the client area in
+// device-independent pixels; the window system places the window.
+namespace window_record {
+inline const QString label = QStringLiteral("main");
+inline const QString title = QStringLiteral("Zarnu");
+inline constexpr QSize size{400, 600};
+} // namespace window_record
+
+// The page the program shows in its main window.
+inline const QUrl mainPage{QStringLiteral("qrc:/Zarnu/Host/Main.qml")};
+
+// The main window could not be made; what() holds the cause.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Loads `page` (a QML Window) into `engine`, applies the window record, makes the window
+// reachable through WindowHost as "main", installs edge resizing and shows it. Throws
+// StartupError with the QML errors when the page cannot be loaded.
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QUrl& page = mainPage);
