@@ -1,0 +1,121 @@
+#include "preferences.h"
+
+#include "json_text.h"
+#include "settings_storage.h"
+#include "theme.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+
+namespace {
+
+const QString themeKey = QStringLiteral("theme");
+const QString fromLanguageKey = QStringLiteral("fromlang");
+const QString toLanguageKey = QStringLiteral("tolang");
+const QString outputDeviceKey = QStringLiteral("outputdevice");
+const QString inputDeviceKey = QStringLiteral("inputdevice");
+
+// A stored value that is JSON but not a string, as a text field holds it.
+QString textOf(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Null:
+        return QString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default: {
+        const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(text.mid(1, text.size() - 2));
+    }
+    }
+}
+
+} // namespace
+
+Preferences::Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* parent)
+    : QObject(parent), m_storage(std::move(storage)) {
+    m_theme = readPreference(themeKey, QStringLiteral("dark"));
+    m_fromLanguage = readPreference(fromLanguageKey, QStringLiteral("English"));
+    m_toLanguage = readPreference(toLanguageKey, QStringLiteral("English"));
+    m_outputDevice = readPreference(outputDeviceKey, QString());
+    m_inputDevice = readPreference(inputDeviceKey, QString());
+    applyTheme();
+}
+
+Preferences::~Preferences() = default;
+
+Preferences* Preferences::instance() {
+    static Preferences* preferences = new Preferences(std::make_unique<SettingsStorage>());
+    return preferences;
+}
+
+Preferences* Preferences::create(QQmlEngine*, QJSEngine*) {
+    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
+    return instance();
+}
+
+QString Preferences::readPreference(const QString& key, const QString& fallback) const {
+    const QString stored = m_storage->read(key);
+    if (stored.isEmpty())
+        return fallback;
+    const QJsonValue value = json_text::parse(stored);
+    if (value.isUndefined()) {
+        qWarning().noquote() << "Stored preference" << key
+                             << "is not valid JSON; using the default:" << stored;
+        return fallback;
+    }
+    return textOf(value);
+}
+
+void Preferences::updateTheme(const QString& value) {
+    writeThrough(themeKey, value, m_theme, &Preferences::themeChanged);
+}
+
+void Preferences::updateFromLanguage(const QString& value) {
+    writeThrough(fromLanguageKey, value, m_fromLanguage, &Preferences::fromLanguageChanged);
+}
+
+void Preferences::updateToLanguage(const QString& value) {
+    writeThrough(toLanguageKey, value, m_toLanguage, &Preferences::toLanguageChanged);
+}
+
+void Preferences::updateOutputDevice(const QString& value) {
+    writeThrough(outputDeviceKey, value, m_outputDevice, &Preferences::outputDeviceChanged);
+}
+
+void Preferences::updateInputDevice(const QString& value) {
+    writeThrough(inputDeviceKey, value, m_inputDevice, &Preferences::inputDeviceChanged);
+}
+
+void Preferences::setDevices(const QList<AudioDevice>& devices) {
+    if (devices == m_devices)
+        return;
+    m_devices = devices;
+    emit devicesChanged();
+}
+
+void Preferences::writeThrough(const QString& key, const QString& value, QString& field,
+                               Signal changed) {
+    // The field is set before the write so that the choice holds for this run even when the
+    // storage fails; an equal value is still written.
+    const bool differs = field != value;
+    field = value;
+    m_storage->write(key, json_text::quote(value));
+    if (!differs)
+        return;
+    if (&field == &m_theme)
+        applyTheme();
+    emit(this->*changed)();
+}
+
+void Preferences::applyTheme() const {
+    Theme::instance()->setDark(m_theme == QLatin1String("dark"));
+}

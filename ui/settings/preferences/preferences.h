@@ -1,0 +1,82 @@
+#pragma once
+
+#include "audio_device.h"
+#include "preference_storage.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The user's five stored choices and the current list of playback devices, shared by every
+// screen. Each choice is written through to storage when it is updated; its NOTIFY signal fires
+// only when the value actually changes. The theme choice drives Theme.dark.
+//
+// outputDevice and inputDevice hold a device identifier, or an empty text when no device is
+// chosen.
+class Preferences : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString theme READ theme NOTIFY themeChanged)
+    Q_PROPERTY(QString fromLanguage READ fromLanguage NOTIFY fromLanguageChanged)
+    Q_PROPERTY(QString toLanguage READ toLanguage NOTIFY toLanguageChanged)
+    Q_PROPERTY(QString outputDevice READ outputDevice NOTIFY outputDeviceChanged)
+    Q_PROPERTY(QString inputDevice READ inputDevice NOTIFY inputDeviceChanged)
+    Q_PROPERTY(QList<AudioDevice> devices READ devices NOTIFY devicesChanged)
+
+public:
+    // Reads the five choices from the storage (writing nothing) and applies the theme.
+    explicit Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* parent = nullptr);
+    ~Preferences() override;
+
+    // The one record of the program, kept in the per-user settings named by the app identifier.
+    static Preferences* instance();
+    static Preferences* create(QQmlEngine*, QJSEngine*);
+
+    QString theme() const { return m_theme; }
+    QString fromLanguage() const { return m_fromLanguage; }
+    QString toLanguage() const { return m_toLanguage; }
+    QString outputDevice() const { return m_outputDevice; }
+    QString inputDevice() const { return m_inputDevice; }
+    QList<AudioDevice> devices() const { return m_devices; }
+
+    Q_INVOKABLE void updateTheme(const QString& value);
+    Q_INVOKABLE void updateFromLanguage(const QString& value);
+    Q_INVOKABLE void updateToLanguage(const QString& value);
+    Q_INVOKABLE void updateOutputDevice(const QString& value);
+    Q_INVOKABLE void updateInputDevice(const QString& value);
+
+    // Replaces the device list; it is never stored.
+    void setDevices(const QList<AudioDevice>& devices);
+
+    // The value stored under the key, or the fallback when the key is missing, holds the empty
+    // text or holds text that is not JSON. A JSON value that is not a string is taken as it is:
+    // null and false become the empty text, anything else its JSON text.
+    QString readPreference(const QString& key, const QString& fallback) const;
+
+signals:
+    void themeChanged();
+    void fromLanguageChanged();
+    void toLanguageChanged();
+    void outputDeviceChanged();
+    void inputDeviceChanged();
+    void devicesChanged();
+
+private:
+    using Signal = void (Preferences::*)();
+    void writeThrough(const QString& key, const QString& value, QString& field, Signal changed);
+    void applyTheme() const;
+
+    std::unique_ptr<PreferenceStorage> m_storage;
+    QString m_theme;
+    QString m_fromLanguage;
+    QString m_toLanguage;
+    QString m_outputDevice;
+    QString m_inputDevice;
+    QList<AudioDevice> m_devices;
+};
