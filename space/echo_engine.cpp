@@ -13,7 +13,9 @@ QCoro::Task<EngineResult> EchoEngine::translate(EngineRequest request) {
     const std::optional<wav::Pcm16> pcm = wav::decode(request.audioWav, &error);
     if (!pcm)
         throw EngineError(error.toStdString());
-    co_return EngineResult{wav::encode(wav::toMono(*pcm, outputRate)), QString()};
+    EngineResult result;
+    result.audioWav = wav::encode(wav::toMono(*pcm, outputRate));
+    co_return result;
 }
 
 std::unique_ptr<Engine> makeEchoEngine() {

@@ -112,9 +112,13 @@ void QueueSession::join(const QJsonObject& hash) {
 QCoro::Task<> QueueSession::process(QJsonArray data) {
     m_patience.stop();
     m_state = State::Processing;
-    send({{"msg", "process_starts"}, {"rank", m_queueSize}, {"eta", m_runner.averageDuration()}});
+    announceStart();
     const JobOutcome outcome = co_await m_runner.run(std::move(data));
     complete(outcome);
+}
+
+void QueueSession::announceStart() {
+    send({{"msg", "process_starts"}, {"rank", m_queueSize}, {"eta", m_runner.averageDuration()}});
 }
 
 void QueueSession::complete(const JobOutcome& outcome) {

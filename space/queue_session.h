@@ -27,6 +27,8 @@ private:
     void receive(const QString& message);
     void join(const QJsonObject& hash);
     QCoro::Task<> process(QJsonArray data);
+    // Kept out of the coroutine: GCC 12 mishandles braced initialiser lists inside one.
+    void announceStart();
     void complete(const JobOutcome& outcome);
     void send(const QJsonObject& message);
     void close(QWebSocketProtocol::CloseCode code, const QString& reason);

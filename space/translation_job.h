@@ -26,6 +26,8 @@ public:
     double averageDuration() const;
 
 private:
+    JobOutcome finish(const EngineResult& result, double seconds);
+
     Engine& m_engine;
     FileStore& m_files;
     double m_totalSeconds = 0;

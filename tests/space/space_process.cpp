@@ -1,0 +1,149 @@
+#include "space_process.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+
+namespace {
+constexpr int waitMs = 10'000;
+}
+
+SpaceProcess::SpaceProcess(const QStringList& arguments) {
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(ZARNU_SPACE_EXECUTABLE),
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    if (!m_process.waitForStarted(waitMs))
+        return;
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(waitMs)) {
+    }
+    const QByteArray line = m_process.readLine().trimmed();
+    const QByteArray prefix = "listening on http://127.0.0.1:";
+    if (line.startsWith(prefix) && line.endsWith('/'))
+        m_port = line.mid(prefix.size(), line.size() - prefix.size() - 1).toUShort();
+}
+
+SpaceProcess::~SpaceProcess() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(waitMs))
+        m_process.kill();
+}
+
+QString SpaceProcess::base() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+HttpReply SpaceProcess::finish(QNetworkReply* reply) {
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        done.wait(waitMs);
+    HttpReply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                     reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                     reply->readAll()};
+    reply->deleteLater();
+    return result;
+}
+
+HttpReply SpaceProcess::get(const QString& path) {
+    return finish(m_network.get(QNetworkRequest(QUrl(base() + path))));
+}
+
+HttpReply SpaceProcess::post(const QString& path, const QByteArray& contentType,
+                             const QByteArray& body) {
+    QNetworkRequest request(QUrl(base() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return finish(m_network.post(request, body));
+}
+
+HttpReply SpaceProcess::upload(const QList<QByteArray>& files) {
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const QByteArray& file : files) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentTypeHeader, "audio/wav");
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"files\"; filename=\"blob\"");
+        part.setBody(file);
+        form->append(part);
+    }
+    QNetworkReply* reply = m_network.post(QNetworkRequest(QUrl(base() + "/upload")), form);
+    form->setParent(reply);
+    return finish(reply);
+}
+
+HttpReply SpaceProcess::rawGet(const QByteArray& target) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
+    if (!socket.waitForConnected(waitMs))
+        return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    // Read until the body announced by Content-Length is complete or the server closes.
+    QByteArray response;
+    qsizetype headerEnd = -1;
+    qsizetype length = -1;
+    while ((headerEnd < 0 || response.size() < headerEnd + 4 + length) &&
+           socket.waitForReadyRead(waitMs)) {
+        response += socket.readAll();
+        headerEnd = response.indexOf("\r\n\r\n");
+        for (const QByteArray& line : response.left(headerEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+    }
+    const QList<QByteArray> statusLine = response.left(response.indexOf("\r\n")).split(' ');
+    HttpReply reply;
+    reply.status = statusLine.size() > 1 ? statusLine[1].toInt() : 0;
+    for (const QByteArray& line : response.left(headerEnd).split('\n')) {
+        if (line.toLower().startsWith("content-type:"))
+            reply.contentType = line.mid(13).trimmed();
+    }
+    reply.body = headerEnd < 0 ? QByteArray() : response.mid(headerEnd + 4);
+    return reply;
+}
+
+struct QueueClient::Private {
+    QWebSocket socket;
+    QList<QJsonObject> messages;
+    bool closed = false;
+};
+
+QueueClient::QueueClient(const SpaceProcess& space) : d(std::make_unique<Private>()) {
+    QObject::connect(&d->socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+        d->messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
+    });
+    QObject::connect(&d->socket, &QWebSocket::disconnected, [this] { d->closed = true; });
+    QString address = space.base() + QStringLiteral("/queue/join");
+    address.replace(0, 4, QStringLiteral("ws"));
+    d->socket.open(QUrl(address));
+}
+
+QueueClient::~QueueClient() {
+    QObject::disconnect(&d->socket, nullptr, nullptr, nullptr);
+}
+
+QJsonObject QueueClient::next() {
+    const bool arrived =
+        QTest::qWaitFor([this] { return !d->messages.isEmpty() || d->closed; }, waitMs);
+    return arrived && !d->messages.isEmpty() ? d->messages.takeFirst() : QJsonObject();
+}
+
+void QueueClient::send(const QJsonObject& message) {
+    d->socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson()));
+}
+
+bool QueueClient::waitClosed() {
+    return QTest::qWaitFor([this] { return d->closed; }, waitMs);
+}
+
+QJsonArray runInputs(const QString& serverPath) {
+    const QJsonObject recording{
+        {"name", serverPath}, {"data", QJsonValue::Null}, {"is_file", true}, {"size", 0}};
+    return {"S2ST (Speech to Speech translation)",
+            "file",
+            recording,
+            recording,
+            "Howdy!",
+            "English",
+            "French"};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QUrl>
+#include <memory>
+
+struct HttpReply {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+    QJsonDocument json() const { return QJsonDocument::fromJson(body); }
+};
+
+// A running `zarnu-space` process on a free loopback port, with plain HTTP and WebSocket helpers.
+class SpaceProcess {
+public:
+    explicit SpaceProcess(const QStringList& arguments = {});
+    ~SpaceProcess();
+
+    bool isRunning() const { return m_port != 0; }
+    QString base() const;
+
+    HttpReply get(const QString& path);
+    HttpReply post(const QString& path, const QByteArray& contentType, const QByteArray& body);
+    HttpReply upload(const QList<QByteArray>& files);
+    // Sends the request line exactly as given, for targets a URL class would tidy up.
+    HttpReply rawGet(const QByteArray& target);
+
+private:
+    HttpReply finish(class QNetworkReply* reply);
+
+    QProcess m_process;
+    quint16 m_port = 0;
+    QNetworkAccessManager m_network;
+};
+
+// A queue socket that records every message the server sends.
+class QueueClient {
+public:
+    explicit QueueClient(const SpaceProcess& space);
+    ~QueueClient();
+
+    // The next message from the server, or an empty object after a few seconds of silence.
+    QJsonObject next();
+    void send(const QJsonObject& message);
+    bool waitClosed();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The seven inputs of "/run" for an uploaded recording.
+QJsonArray runInputs(const QString& serverPath);
