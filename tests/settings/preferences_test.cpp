@@ -1,0 +1,342 @@
+#include "engine_setup.h"
+#include "identity.h"
+#include "preferences/preferences.h"
+#include "preferences/settings_storage.h"
+#include "theme.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Storage in memory that records every write, shared with the test after the store takes it.
+struct MemoryState {
+    QHash<QString, QString> values;
+    QList<QPair<QString, QString>> writes;
+};
+
+class MemoryStorage : public PreferenceStorage {
+public:
+    explicit MemoryStorage(std::shared_ptr<MemoryState> state) : m_state(std::move(state)) {}
+    QString read(const QString& key) const override { return m_state->values.value(key); }
+    void write(const QString& key, const QString& text) override {
+        m_state->values.insert(key, text);
+        m_state->writes.append({key, text});
+    }
+
+private:
+    std::shared_ptr<MemoryState> m_state;
+};
+
+QSettings realSettings() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, identity::identifier,
+                     QStringLiteral("preferences"));
+}
+
+QByteArray fileContents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class PreferencesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void firstStartUsesDefaultsAndWritesNothing();
+    void storedTextIsRead_data();
+    void storedTextIsRead();
+    void updateWritesJsonAndNotifiesOnlyOnChange_data();
+    void updateWritesJsonAndNotifiesOnlyOnChange();
+    void themeSwitchesDarkModeOnlyForExactDark();
+    void choicesSurviveRestartInSettingsFile();
+    void updateSurvivesKillRightAfter();
+    void deviceListIsNeverStoredAndReachesQml();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void PreferencesTest::initTestCase() {
+    // Keeps the user's own settings out of reach: QSettings reads the folder on first use.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    QVERIFY(SettingsStorage().location().startsWith(m_config.path()));
+}
+
+void PreferencesTest::init() {
+    QSettings settings = realSettings();
+    settings.clear();
+    settings.sync();
+    Theme::instance()->setDark(false);
+}
+
+void PreferencesTest::firstStartUsesDefaultsAndWritesNothing() {
+    const QString path = SettingsStorage().location();
+    const QByteArray before = fileContents(path);
+
+    Preferences preferences(std::make_unique<SettingsStorage>());
+
+    QCOMPARE(preferences.theme(), QStringLiteral("dark"));
+    QCOMPARE(preferences.fromLanguage(), QStringLiteral("English"));
+    QCOMPARE(preferences.toLanguage(), QStringLiteral("English"));
+    QCOMPARE(preferences.outputDevice(), QString());
+    QCOMPARE(preferences.inputDevice(), QString());
+    QVERIFY(preferences.devices().isEmpty());
+    QVERIFY(Theme::instance()->dark());
+    QCOMPARE(realSettings().allKeys(), QStringList());
+    QCOMPARE(fileContents(path), before);
+}
+
+void PreferencesTest::storedTextIsRead_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("invalid");
+
+    QTest::newRow("light theme") << "theme"
+                                 << "\"light\""
+                                 << "theme"
+                                 << "light" << false;
+    QTest::newRow("empty text is missing") << "theme"
+                                           << ""
+                                           << "theme"
+                                           << "dark" << false;
+    QTest::newRow("not JSON") << "theme"
+                              << "light"
+                              << "theme"
+                              << "dark" << true;
+    QTest::newRow("two JSON values") << "tolang"
+                                     << "\"a\" \"b\""
+                                     << "toLanguage"
+                                     << "English" << true;
+    QTest::newRow("bracket after value") << "inputdevice"
+                                         << "\"x\"]"
+                                         << "inputDevice"
+                                         << "" << true;
+    QTest::newRow("unescaped å") << "fromlang"
+                                 << "\"Norwegian Bokmål\""
+                                 << "fromLanguage"
+                                 << "Norwegian Bokmål" << false;
+    QTest::newRow("escapes") << "tolang"
+                             << R"("a\"b\\c\u00e5\n")"
+                             << "toLanguage"
+                             << "a\"b\\cå\n"
+                             << false;
+    QTest::newRow("padded by blanks") << "fromlang"
+                                      << " \"German\" "
+                                      << "fromLanguage"
+                                      << "German" << false;
+    QTest::newRow("number theme") << "theme"
+                                  << "1"
+                                  << "theme"
+                                  << "1" << false;
+    QTest::newRow("null theme") << "theme"
+                                << "null"
+                                << "theme"
+                                << "" << false;
+    QTest::newRow("null device") << "outputdevice"
+                                 << "null"
+                                 << "outputDevice"
+                                 << "" << false;
+    QTest::newRow("false device") << "outputdevice"
+                                  << "false"
+                                  << "outputDevice"
+                                  << "" << false;
+    QTest::newRow("empty string device") << "inputdevice"
+                                         << "\"\""
+                                         << "inputDevice"
+                                         << "" << false;
+    QTest::newRow("true device") << "outputdevice"
+                                 << "true"
+                                 << "outputDevice"
+                                 << "true" << false;
+    QTest::newRow("object language") << "fromlang"
+                                     << "{\"a\": [1, 2]}"
+                                     << "fromLanguage"
+                                     << "{\"a\":[1,2]}" << false;
+}
+
+void PreferencesTest::storedTextIsRead() {
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QFETCH(bool, invalid);
+    auto state = std::make_shared<MemoryState>();
+    state->values.insert(key, stored);
+    if (invalid)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not valid JSON"));
+
+    Preferences preferences(std::make_unique<MemoryStorage>(state));
+
+    QCOMPARE(preferences.property(field.toUtf8()).toString(), expected);
+    QCOMPARE(Theme::instance()->dark(), preferences.theme() == QLatin1String("dark"));
+    QVERIFY(state->writes.isEmpty());
+}
+
+void PreferencesTest::updateWritesJsonAndNotifiesOnlyOnChange_data() {
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("json");
+
+    QTest::newRow("theme") << QByteArray("updateTheme") << "theme"
+                           << "theme"
+                           << "light"
+                           << "\"light\"";
+    QTest::newRow("from") << QByteArray("updateFromLanguage") << "fromLanguage"
+                          << "fromlang"
+                          << "Norwegian Bokmål"
+                          << "\"Norwegian Bokmål\"";
+    QTest::newRow("to") << QByteArray("updateToLanguage") << "toLanguage"
+                        << "tolang"
+                        << "Say \"hi\"\\\n\x01"
+                        << R"("Say \"hi\"\\\n\u0001")";
+    QTest::newRow("output") << QByteArray("updateOutputDevice") << "outputDevice"
+                            << "outputdevice"
+                            << "zarnu_speakers"
+                            << "\"zarnu_speakers\"";
+    QTest::newRow("input") << QByteArray("updateInputDevice") << "inputDevice"
+                           << "inputdevice"
+                           << "zarnu_headphones"
+                           << "\"zarnu_headphones\"";
+}
+
+void PreferencesTest::updateWritesJsonAndNotifiesOnlyOnChange() {
+    QFETCH(QByteArray, operation);
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, json);
+    auto state = std::make_shared<MemoryState>();
+    Preferences preferences(std::make_unique<MemoryStorage>(state));
+    const QMetaProperty property = preferences.metaObject()->property(
+        preferences.metaObject()->indexOfProperty(field.toUtf8()));
+    QSignalSpy changed(&preferences, property.notifySignal());
+    // Every field's signal, to see that an update notifies for its own field only.
+    QList<std::shared_ptr<QSignalSpy>> all;
+    for (int i = preferences.metaObject()->propertyOffset();
+         i < preferences.metaObject()->propertyCount(); ++i)
+        all << std::make_shared<QSignalSpy>(&preferences,
+                                            preferences.metaObject()->property(i).notifySignal());
+
+    QVERIFY(QMetaObject::invokeMethod(&preferences, operation, Q_ARG(QString, value)));
+    QCOMPARE(property.read(&preferences).toString(), value);
+    QCOMPARE(state->writes, (QList<QPair<QString, QString>>{{key, json}}));
+    QCOMPARE(changed.count(), 1);
+    int notices = 0;
+    for (const auto& spy : all)
+        notices += spy->count();
+    QCOMPARE(notices, 1);
+
+    // The same value again is written again but changes nothing anyone sees.
+    QVERIFY(QMetaObject::invokeMethod(&preferences, operation, Q_ARG(QString, value)));
+    QCOMPARE(state->writes.size(), 2);
+    QCOMPARE(state->writes.last(), qMakePair(key, json));
+    QCOMPARE(changed.count(), 1);
+}
+
+void PreferencesTest::themeSwitchesDarkModeOnlyForExactDark() {
+    auto state = std::make_shared<MemoryState>();
+    state->values.insert("theme", "\"light\"");
+    Preferences preferences(std::make_unique<MemoryStorage>(state));
+    QVERIFY(!Theme::instance()->dark());
+    QSignalSpy darkChanged(Theme::instance(), &Theme::darkChanged);
+
+    preferences.updateTheme("dark");
+    QVERIFY(Theme::instance()->dark());
+    preferences.updateTheme("Dark");
+    QVERIFY(!Theme::instance()->dark());
+    preferences.updateTheme("Dark");
+    QCOMPARE(darkChanged.count(), 2);
+}
+
+void PreferencesTest::choicesSurviveRestartInSettingsFile() {
+    {
+        Preferences first(std::make_unique<SettingsStorage>());
+        first.updateFromLanguage("Norwegian Bokmål");
+        first.updateTheme("light");
+    }
+    Theme::instance()->setDark(true);
+
+    const SettingsStorage storage;
+    QCOMPARE(storage.read("fromlang"), QStringLiteral("\"Norwegian Bokmål\""));
+    QCOMPARE(storage.read("theme"), QStringLiteral("\"light\""));
+    QStringList keys = realSettings().allKeys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"fromlang", "theme"}));
+    // The file holds the å as it is (UTF-8); the format escapes only the quotation marks.
+    const QString onDisk = QString::fromUtf8(fileContents(storage.location()));
+    QVERIFY2(onDisk.split('\n').contains(QStringLiteral(R"(fromlang=\"Norwegian Bokmål\")")),
+             qPrintable(onDisk));
+
+    Preferences second(std::make_unique<SettingsStorage>());
+    QCOMPARE(second.fromLanguage(), QStringLiteral("Norwegian Bokmål"));
+    QCOMPARE(second.theme(), QStringLiteral("light"));
+    QVERIFY(!Theme::instance()->dark());
+}
+
+void PreferencesTest::updateSurvivesKillRightAfter() {
+    QProcess writer;
+    writer.setProgram(QStringLiteral(PREFERENCES_WRITER));
+    writer.setArguments({"fromLanguage", "Norwegian Bokmål"});
+    writer.start();
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(writer.waitForReadyRead(10000));
+    QCOMPARE(writer.readLine().trimmed(), QByteArray("updated"));
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+    Preferences restarted(std::make_unique<SettingsStorage>());
+    QCOMPARE(restarted.fromLanguage(), QStringLiteral("Norwegian Bokmål"));
+}
+
+void PreferencesTest::deviceListIsNeverStoredAndReachesQml() {
+    Preferences* preferences = Preferences::instance();
+    QSignalSpy changed(preferences, &Preferences::devicesChanged);
+    const QList<AudioDevice> devices{{"zarnu_speakers", "Test Speakers"}, {"zarnu_headphones", ""}};
+    preferences->setDevices(devices);
+    preferences->setDevices(devices);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(realSettings().allKeys(), QStringList());
+
+    QQmlEngine engine;
+    prepareEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQml
+        import Zarnu.Settings
+        QtObject {
+            property int count: Preferences.devices.length
+            property string firstId: Preferences.devices[0].deviceId
+            property string firstLabel: Preferences.devices[0].label
+            property string secondLabel: Preferences.devices[1].label
+            Component.onCompleted: Preferences.updateToLanguage("French")
+        }
+    )",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("count").toInt(), 2);
+    QCOMPARE(object->property("firstId").toString(), QStringLiteral("zarnu_speakers"));
+    QCOMPARE(object->property("firstLabel").toString(), QStringLiteral("Test Speakers"));
+    QCOMPARE(object->property("secondLabel").toString(), QString());
+    QCOMPARE(SettingsStorage().read("tolang"), QStringLiteral("\"French\""));
+}
+
+QTEST_GUILESS_MAIN(PreferencesTest)
+#include "preferences_test.moc"
