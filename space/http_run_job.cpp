@@ -5,9 +5,21 @@
 HttpRunJob::HttpRunJob(QHttpServerResponder&& responder, QJsonArray data, JobQueue& queue,
                        TranslationRunner& runner)
     : m_responder(std::move(responder)), m_socket(m_responder.socket()), m_data(std::move(data)),
-      m_queue(queue), m_runner(runner) {}
+      m_queue(queue), m_runner(runner) {
+    if (m_socket) {
+        m_leaving = QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket, [this] {
+            m_queue.finish(this);
+            delete this;
+        });
+    }
+}
+
+HttpRunJob::~HttpRunJob() {
+    QObject::disconnect(m_leaving);
+}
 
 void HttpRunJob::start() {
+    QObject::disconnect(m_leaving);
     process();
 }
 

@@ -9,11 +9,14 @@
 #include <QTcpSocket>
 
 // A "/run/run" request over plain HTTP: it waits its turn like a queued job, and answers the
-// request once the engine is done, unless the client has gone by then.
+// request once the engine is done. A client that leaves while waiting gives up its place; one
+// that leaves while its job runs gets no answer.
 class HttpRunJob : public QueuedJob {
 public:
     HttpRunJob(QHttpServerResponder&& responder, QJsonArray data, JobQueue& queue,
                TranslationRunner& runner);
+
+    ~HttpRunJob() override;
 
     void queued(int, int) override {}
     void start() override;
@@ -21,6 +24,7 @@ public:
 private:
     QCoro::Task<> process();
 
+    QMetaObject::Connection m_leaving;
     QHttpServerResponder m_responder;
     QPointer<QTcpSocket> m_socket;
     QJsonArray m_data;

@@ -24,6 +24,7 @@ public:
     ~SpaceProcess();
 
     bool isRunning() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
     QString base() const;
 
     HttpReply get(const QString& path);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -261,6 +262,57 @@ private slots:
         const QList<QJsonObject> later =
             runQueued(space, dataMessage(runInputs(uploadOne(space, speech))));
         QCOMPARE(later.last()["success"], QJsonValue(true));
+    }
+
+    void aClientThatLeavesGivesUpItsPlace_data() {
+        QTest::addColumn<bool>("overHttp");
+        QTest::newRow("queue socket") << false;
+        QTest::newRow("plain HTTP request") << true;
+    }
+
+    void aClientThatLeavesGivesUpItsPlace() {
+        QFETCH(bool, overHttp);
+        SpaceProcess space({"--queue-size", "2"});
+        const QString path = uploadOne(space, speech);
+        QueueClient holder(space);
+        QCOMPARE(holder.next()["msg"].toString(), "send_hash");
+        holder.send(hashMessage());
+        QCOMPARE(holder.next()["msg"].toString(), "estimation");
+        QCOMPARE(holder.next()["msg"].toString(), "send_data");
+
+        // The second place is taken by a client that then goes away.
+        std::optional<QueueClient> leaver;
+        QTcpSocket request;
+        if (overHttp) {
+            const QByteArray body = QJsonDocument(dataMessage(runInputs(path))).toJson();
+            request.connectToHost(QHostAddress::LocalHost, space.port());
+            QVERIFY(request.waitForConnected());
+            request.write("POST /run/run HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            QVERIFY(request.waitForBytesWritten());
+        } else {
+            leaver.emplace(space);
+            QCOMPARE(leaver->next()["msg"].toString(), "send_hash");
+            leaver->send(hashMessage());
+            QCOMPARE(leaver->next()["rank"].toInt(), 1);
+        }
+        QueueClient probe(space);
+        QCOMPARE(probe.next()["msg"].toString(), "send_hash");
+        probe.send(hashMessage());
+        QCOMPARE(probe.next()["msg"].toString(), "queue_full");
+
+        if (overHttp)
+            request.abort();
+        else
+            leaver.reset();
+        QueueClient next(space);
+        QCOMPARE(next.next()["msg"].toString(), "send_hash");
+        next.send(hashMessage());
+        const QJsonObject waiting = next.next();
+        QCOMPARE(waiting["msg"].toString(), "estimation");
+        QCOMPARE(waiting["rank"].toInt(), 1);
+        QCOMPARE(waiting["queue_size"].toInt(), 2);
     }
 
     void servesOnlyItsOwnFiles() {
