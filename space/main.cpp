@@ -17,13 +17,14 @@
 
 namespace {
 
-std::unique_ptr<Engine> makeEngine(const QString& name) {
+std::unique_ptr<Engine> makeEngine(const QString& name, QString* error) {
     if (name == QLatin1String("echo"))
         return makeEchoEngine();
 #ifdef ZARNU_HAVE_OFFLINE_ENGINE
     if (name == QLatin1String("offline"))
-        return makeOfflineEngine();
+        return makeOfflineEngine(error);
 #endif
+    *error = QStringLiteral("unknown or unavailable engine \"%1\"").arg(name);
     return nullptr;
 }
 
@@ -87,10 +88,10 @@ int main(int argc, char* argv[]) {
     const int capacity = parser.value(queueSize).toInt(&ok);
     if (!ok || capacity < 1)
         return fail(QStringLiteral("--queue-size takes a number of at least 1"));
-    std::unique_ptr<Engine> chosen = makeEngine(parser.value(engine));
+    QString problem;
+    std::unique_ptr<Engine> chosen = makeEngine(parser.value(engine), &problem);
     if (!chosen)
-        return fail(
-            QStringLiteral("unknown or unavailable engine \"%1\"").arg(parser.value(engine)));
+        return fail(problem);
 
     SpaceServer::Options options;
     options.queued = !parser.isSet(noQueue);

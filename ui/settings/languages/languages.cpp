@@ -1,4 +1,4 @@
-#include "languages.h"
+#include "language_tables.h"
 
 const QStringList& sourceLanguages() {
     static const QStringList names{

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QObject>
-#include <QStringList>
-#include <QtQml/qqmlregistration.h>
+#include "language_tables.h"
 
-// Language names the Space takes verbatim, in character-code order.
-const QStringList& sourceLanguages();
-const QStringList& targetLanguages();
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // The two tables for QML.
 class Languages : public QObject {

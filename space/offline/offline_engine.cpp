@@ -1,0 +1,119 @@
+#include "offline_engine.h"
+
+#include "language_routes.h"
+#include "text_cleanup.h"
+#include "wav.h"
+
+#include <QElapsedTimer>
+#include <QtDebug>
+
+namespace {
+
+constexpr int speechRate = 16000;
+const QString speechToSpeech = QStringLiteral("S2ST (Speech to Speech translation)");
+// Spanish is the pair most asked for; the others load on their first use.
+const QString warmAtStart = QStringLiteral("eng-spa");
+
+// Wall time of each step of one job, for the log.
+class StageClock {
+public:
+    StageClock() { m_clock.start(); }
+    void lap(const char* stage) {
+        const qint64 now = m_clock.elapsed();
+        m_laps += QStringLiteral("%1 %2 ms, ").arg(QLatin1String(stage)).arg(now - m_last);
+        m_last = now;
+    }
+    QString summary() const {
+        return m_laps + QStringLiteral("total %1 ms").arg(m_clock.elapsed());
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    QString m_laps;
+};
+
+wav::Pcm16 readSpeech(const QByteArray& file) {
+    if (file.isEmpty())
+        throw EngineError("No input audio was given.");
+    QString error;
+    const std::optional<wav::Pcm16> pcm = wav::decode(file, &error);
+    if (!pcm)
+        throw EngineError(error.toStdString());
+    const double seconds = double(pcm->samples.size() / pcm->channels) / pcm->sampleRate;
+    if (seconds > OfflineEngine::longestRecordingSeconds)
+        throw EngineError(QStringLiteral("The recording is %1 s long; this Space takes at most "
+                                         "%2 s of speech.")
+                              .arg(seconds, 0, 'f', 1)
+                              .arg(OfflineEngine::longestRecordingSeconds)
+                              .toStdString());
+    return wav::toMono(*pcm, speechRate);
+}
+
+wav::Pcm16 noSpeech() {
+    return wav::Pcm16{speechRate, 1, {}};
+}
+
+EngineResult spoken(const wav::Pcm16& speech, const QString& text) {
+    EngineResult result;
+    result.audioWav = wav::encode(wav::toMono(speech, speechRate));
+    result.text = text;
+    return result;
+}
+
+} // namespace
+
+OfflineEngine::OfflineEngine(std::unique_ptr<SpeechRecogniser> recogniser,
+                             std::unique_ptr<SpeechSynthesiser> synthesiser)
+    : m_recogniser(std::move(recogniser)), m_synthesiser(std::move(synthesiser)) {
+    pipeline(warmAtStart).warm();
+}
+
+ApertiumPipeline& OfflineEngine::pipeline(const QString& mode) {
+    std::unique_ptr<ApertiumPipeline>& slot = m_pipelines[mode];
+    if (!slot)
+        slot = std::make_unique<ApertiumPipeline>(mode);
+    return *slot;
+}
+
+QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
+    if (request.task != speechToSpeech)
+        throw EngineError("This Space does \"" + speechToSpeech.toStdString() + "\" only, not \"" +
+                          request.task.toStdString() + "\".");
+    const LanguageRoute route = languageRoute(request.sourceLanguage, request.targetLanguage);
+    StageClock clock;
+    const wav::Pcm16 speech = readSpeech(request.audioWav);
+    clock.lap("read");
+
+    QString text;
+    if (mayHoldSpeech(speech.samples))
+        text = tidyRecognisedText(m_recogniser->recognise(speech.samples));
+    clock.lap("recognise");
+
+    for (const QString& mode : route.modes) {
+        if (text.isEmpty())
+            break;
+        text = co_await pipeline(mode).translate(text);
+    }
+    clock.lap("translate");
+
+    const wav::Pcm16 translated =
+        text.isEmpty() ? noSpeech() : m_synthesiser->speak(text, route.voice);
+    EngineResult result = spoken(translated, text);
+    clock.lap("speak");
+    qInfo().noquote() << QStringLiteral("offline job, %1 to %2, %3 s of audio: %4")
+                             .arg(request.sourceLanguage, request.targetLanguage)
+                             .arg(double(speech.samples.size()) / speechRate, 0, 'f', 2)
+                             .arg(clock.summary());
+    co_return result;
+}
+
+std::unique_ptr<Engine> makeOfflineEngine(QString* error) {
+    std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create(error);
+    if (!recogniser)
+        return nullptr;
+    std::unique_ptr<SpeechSynthesiser> synthesiser = SpeechSynthesiser::create(error);
+    if (!synthesiser)
+        return nullptr;
+    return std::make_unique<OfflineEngine>(std::move(recogniser), std::move(synthesiser));
+}

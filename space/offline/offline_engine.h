@@ -1,0 +1,33 @@
+#pragma once
+
+#include "apertium_pipeline.h"
+#include "engine.h"
+#include "speech_recogniser.h"
+#include "speech_synthesiser.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+// Translates English speech with no network: pocketsphinx recognises the words, apertium
+// translates them (through Catalan where English has no direct pair), espeak-ng speaks the
+// result. Recordings longer than a minute are refused, which keeps each job's memory bounded.
+class OfflineEngine : public Engine {
+public:
+    static constexpr double longestRecordingSeconds = 60;
+
+    OfflineEngine(std::unique_ptr<SpeechRecogniser> recogniser,
+                  std::unique_ptr<SpeechSynthesiser> synthesiser);
+
+    QCoro::Task<EngineResult> translate(EngineRequest request) override;
+
+private:
+    ApertiumPipeline& pipeline(const QString& mode);
+
+    std::unique_ptr<SpeechRecogniser> m_recogniser;
+    std::unique_ptr<SpeechSynthesiser> m_synthesiser;
+    std::map<QString, std::unique_ptr<ApertiumPipeline>> m_pipelines;
+};
+
+// The offline engine with its models loaded, or nothing with the reason in `error`.
+std::unique_ptr<Engine> makeOfflineEngine(QString* error);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "wav.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+// Speech synthesis with libespeak-ng. The library keeps one global state, so the program holds
+// at most one synthesiser.
+class SpeechSynthesiser {
+public:
+    // The synthesiser, or nothing with the reason in `error` when espeak-ng cannot start.
+    static std::unique_ptr<SpeechSynthesiser> create(QString* error);
+    ~SpeechSynthesiser();
+
+    // `text` spoken by the espeak-ng voice named `voice`, as mono 16-bit samples at the
+    // library's own rate. Throws EngineError when the voice is missing or synthesis fails.
+    wav::Pcm16 speak(const QString& text, const QByteArray& voice);
+
+private:
+    explicit SpeechSynthesiser(int sampleRate) : m_sampleRate(sampleRate) {}
+
+    int m_sampleRate;
+};
