@@ -1,0 +1,257 @@
+#include "audio/scripted_audio_platform.h"
+#include "memory_storage.h"
+#include "preferences/preferences.h"
+#include "routing/routing.h"
+
+#include <QCoro/QCoroTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+MediaDeviceInfo output(const QString& id, const QString& label) {
+    return {QStringLiteral("audiooutput"), id, label};
+}
+
+const MediaDeviceInfo microphone{QStringLiteral("audioinput"), QStringLiteral("mic"),
+                                 QStringLiteral("Microphone")};
+
+// Stored preferences as their JSON texts.
+QHash<QString, QString> stored(const QString& output, const QString& input) {
+    QHash<QString, QString> values;
+    if (!output.isNull())
+        values.insert("outputdevice", '"' + output + '"');
+    if (!input.isNull())
+        values.insert("inputdevice", '"' + input + '"');
+    return values;
+}
+
+// A scripted platform whose microphone takes the given times to open, one per request, and whose
+// device list is handed out as a copy (a member given to co_return is moved from by QCoro 0.8).
+class TestPlatform : public ScriptedAudioPlatform {
+public:
+    QList<std::chrono::milliseconds> delays;
+
+    QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() override {
+        if (!delays.isEmpty()) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(delays.takeFirst());
+            co_await timer;
+        }
+        co_return co_await ScriptedAudioPlatform::openCapture();
+    }
+
+    QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override {
+        write(QStringLiteral("devices listed"));
+        co_return QList<MediaDeviceInfo>(devices);
+    }
+};
+
+// Preferences on a memory storage and the routing over a scripted platform.
+struct Rig {
+    explicit Rig(ScriptedAudioPlatform& platform, QHash<QString, QString> values = {})
+        : storage(new MemoryStorage(std::move(values))), store(storage->view()),
+          preferences(std::unique_ptr<PreferenceStorage>(storage)), routing(preferences, platform),
+          passes(&routing, &Routing::passStarted) {}
+
+    MemoryStorage* storage;
+    MemoryStorage::View store;
+    Preferences preferences;
+    Routing routing;
+    QSignalSpy passes;
+};
+
+QStringList deviceIds(const Preferences& preferences) {
+    QStringList ids;
+    for (const AudioDevice& device : preferences.devices())
+        ids.append(device.deviceId);
+    return ids;
+}
+
+} // namespace
+
+class RoutingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstStartChoosesTheFirstDeviceOnce() {
+        TestPlatform platform;
+        platform.devices = {microphone, output("spk", "Speakers"), output("hp", "Headphones")};
+        Rig rig(platform);
+        rig.routing.start();
+        QTest::qWait(50);
+
+        QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
+        QCOMPARE(rig.preferences.devices().at(1).label, "Headphones");
+        QCOMPARE(rig.preferences.outputDevice(), "spk");
+        QCOMPARE(rig.store.value("outputdevice"), "\"spk\"");
+        QCOMPARE(rig.passes.size(), 2);
+        QVERIFY(rig.routing.hasCapture());
+        QVERIFY(!rig.routing.isMonitoring());
+        QVERIFY(!rig.store.contains("inputdevice"));
+    }
+
+    void storedOutputMeansASinglePass() {
+        TestPlatform platform;
+        platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
+        Rig rig(platform, stored("hp", {}));
+        rig.routing.start();
+        QTest::qWait(50);
+        QCOMPARE(rig.passes.size(), 1);
+        QCOMPARE(rig.preferences.outputDevice(), "hp");
+        QCOMPARE(rig.store.writes("outputdevice"), 0);
+    }
+
+    void noPlaybackDevices_data() {
+        QTest::addColumn<bool>("enumeration");
+        QTest::newRow("only a microphone listed") << true;
+        QTest::newRow("enumeration not offered") << false;
+    }
+
+    void noPlaybackDevices() {
+        QFETCH(bool, enumeration);
+        TestPlatform platform;
+        platform.enumerationAvailable = enumeration;
+        platform.devices = {microphone};
+        Rig rig(platform);
+        rig.routing.start();
+        QTest::qWait(50);
+        QCOMPARE(rig.passes.size(), 1);
+        QVERIFY(rig.preferences.devices().isEmpty());
+        QCOMPARE(rig.preferences.outputDevice(), "");
+        QVERIFY(!rig.store.contains("outputdevice"));
+        QCOMPARE(platform.log().contains("devices listed"), enumeration);
+    }
+
+    void refusedMicrophoneIsLoggedEveryPassAndDevicesStillCome() {
+        TestPlatform platform;
+        platform.microphoneError = AudioError("NotAllowedError", "Permission denied");
+        platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
+        Rig rig(platform, stored({}, "hp"));
+        const QRegularExpression refused("^Error accessing microphone\\. .*Permission denied");
+        QTest::ignoreMessage(QtCriticalMsg, refused);
+        QTest::ignoreMessage(QtCriticalMsg, refused);
+        rig.routing.start();
+        QTest::qWait(50);
+        QCOMPARE(rig.passes.size(), 2);
+        QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
+        QCOMPARE(rig.preferences.outputDevice(), "spk");
+        QVERIFY(!rig.routing.isMonitoring());
+        QCOMPARE(platform.livePlayers(), 0);
+    }
+
+    void emptyIdFirstDeviceIsStoredAndChosenAgain() {
+        TestPlatform platform;
+        platform.devices = {output("", ""), output("hp", "Headphones")};
+        Rig rig(platform);
+        rig.routing.start();
+        QTest::qWait(50);
+        QCOMPARE(rig.store.value("outputdevice"), "\"\"");
+        QCOMPARE(rig.passes.size(), 1); // the value did not change, so no second pass
+        QCOMPARE(rig.store.writes("outputdevice"), 1);
+
+        rig.preferences.updateInputDevice("hp");
+        QTest::qWait(50);
+        QCOMPARE(rig.passes.size(), 2);
+        QCOMPARE(rig.store.writes("outputdevice"), 2); // still unchosen: chosen again
+        QCOMPARE(rig.preferences.outputDevice(), "");
+    }
+
+    void monitorPlaysOnTheInputDevice() {
+        TestPlatform platform;
+        platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
+        Rig rig(platform, stored("spk", {}));
+        rig.routing.start();
+        QTest::qWait(20);
+        QVERIFY(!rig.routing.isMonitoring());
+
+        platform.clearLog();
+        rig.preferences.updateInputDevice("hp");
+        QTRY_VERIFY(rig.routing.isMonitoring());
+        QCOMPARE(platform.log(),
+                 (QStringList{"capture released", "capture opened",
+                              "player 1 created for the microphone", "player 1 output hp",
+                              "player 1 play", "devices listed"}));
+
+        // Moving the monitor: the old player falls silent before the new one plays.
+        platform.clearLog();
+        rig.preferences.updateInputDevice("spk");
+        QTRY_VERIFY(rig.routing.isMonitoring());
+        QCOMPARE(platform.log().mid(0, 3),
+                 (QStringList{"player 1 stop", "player 1 discarded", "capture released"}));
+        QVERIFY(platform.log().contains("player 2 output spk"));
+        QCOMPARE(platform.livePlayers(), 1);
+    }
+
+    void changingTheOutputRestartsTheMonitorOnce() {
+        TestPlatform platform;
+        platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
+        Rig rig(platform, stored("spk", "hp"));
+        rig.routing.start();
+        QTRY_VERIFY(rig.routing.isMonitoring());
+        rig.preferences.updateOutputDevice("hp");
+        QTest::qWait(50);
+        QCOMPARE(rig.passes.size(), 2);
+        QCOMPARE(platform.livePlayers(), 1);
+        QCOMPARE(platform.log().filter(" play").size(), 2);
+        QVERIFY(platform.log().contains("player 2 output hp"));
+    }
+
+    void monitorFailures_data() {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<QString>("inputDevice");
+        QTest::addColumn<QtMsgType>("level");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no output selection")
+            << false << "hp" << QtWarningMsg
+            << "^Your browser does not support output device selection\\.$";
+        QTest::newRow("device gone") << true << "gone" << QtCriticalMsg
+                                     << "^Error setting the audio output device: "
+                                        "\\{\"message\":.*\"name\":\"NotFoundError\"\\}$";
+    }
+
+    void monitorFailures() {
+        QFETCH(bool, selection);
+        QFETCH(QString, inputDevice);
+        QFETCH(QtMsgType, level);
+        QFETCH(QString, message);
+        TestPlatform platform;
+        platform.outputSelectionAvailable = selection;
+        platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
+        Rig rig(platform, stored("spk", inputDevice));
+        QTest::ignoreMessage(level, QRegularExpression(message));
+        rig.routing.start();
+        QTest::qWait(50);
+        QVERIFY(!rig.routing.isMonitoring());
+        QCOMPARE(platform.livePlayers(), 0);
+        QVERIFY(!platform.log().filter(" play").size());
+        QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
+        QVERIFY(rig.routing.hasCapture());
+    }
+
+    void olderCaptureIsReleasedWhenPassesOverlap() {
+        TestPlatform platform;
+        platform.delays = {150ms, 10ms};
+        platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
+        Rig rig(platform, stored("spk", "hp"));
+        rig.routing.start();
+        rig.preferences.updateInputDevice("spk"); // second pass while the first capture opens
+        QTest::qWait(300);
+
+        QCOMPARE(rig.passes.size(), 2);
+        const QStringList log = platform.log().filter("capture");
+        QCOMPARE(log, (QStringList{"capture opened", "capture opened", "capture released"}));
+        QVERIFY(rig.routing.hasCapture());
+        QCOMPARE(platform.livePlayers(), 1);
+        QVERIFY(platform.log().contains("player 1 output spk"));
+        QVERIFY(!platform.log().contains("player 1 output hp"));
+        QVERIFY(!platform.log().contains("player 2 created for the microphone"));
+    }
+};
+
+QTEST_GUILESS_MAIN(RoutingTest)
+#include "routing_test.moc"

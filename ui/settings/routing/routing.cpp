@@ -1,0 +1,146 @@
+#include "routing.h"
+
+#include "audio_platform.h"
+#include "preferences.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
+#include <QQmlEngine>
+
+Routing::Routing(Preferences& preferences, AudioPlatform& platform, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_platform(platform) {}
+
+Routing::~Routing() {
+    stopMonitor();
+    releaseCapture();
+}
+
+Routing* Routing::instance() {
+    static QPointer<Routing> routing;
+    if (!routing) {
+        routing = new Routing(*Preferences::instance(), AudioPlatform::current(),
+                              QCoreApplication::instance());
+        // The microphone and the monitor close before the audio back end shuts down.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, routing,
+                [] { delete routing.data(); });
+    }
+    return routing;
+}
+
+Routing* Routing::create(QQmlEngine*, QJSEngine*) {
+    Routing* routing = instance();
+    QQmlEngine::setObjectOwnership(routing, QQmlEngine::CppOwnership);
+    return routing;
+}
+
+void Routing::startAfterFirstFrame(QQuickWindow* window) {
+    if (!window)
+        return;
+    // frameSwapped comes from the render thread; the pass runs on the GUI thread.
+    connect(window, &QQuickWindow::frameSwapped, instance(), &Routing::start,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void Routing::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    connect(&m_preferences, &Preferences::outputDeviceChanged, this, &Routing::runPass);
+    connect(&m_preferences, &Preferences::inputDeviceChanged, this, &Routing::runPass);
+    runPass();
+}
+
+void Routing::runPass() {
+    const quint64 pass = ++m_pass;
+    emit passStarted();
+    const QString outputDevice = m_preferences.outputDevice();
+    const QString inputDevice = m_preferences.inputDevice();
+    stopMonitor();
+    releaseCapture();
+    // Neither step waits for the other: the device list comes whether or not there is a
+    // microphone.
+    openMicrophone(pass, inputDevice);
+    if (m_platform.enumerationOffered())
+        listDevices(outputDevice);
+}
+
+QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString inputDevice) {
+    QPointer<Routing> self(this);
+    std::shared_ptr<AudioCapture> capture;
+    try {
+        capture = co_await m_platform.openCapture();
+    } catch (const std::exception& error) {
+        qCritical().noquote() << "Error accessing microphone." << error.what();
+        co_return;
+    }
+    if (!self || pass != m_pass) {
+        capture->release();
+        co_return;
+    }
+    m_capture = capture;
+    if (!inputDevice.isEmpty())
+        co_await playStreamToDevice(capture, inputDevice);
+}
+
+QCoro::Task<void> Routing::playStreamToDevice(std::shared_ptr<AudioCapture> stream,
+                                              QString deviceId) {
+    QPointer<Routing> self(this);
+    const quint64 pass = m_pass;
+    std::unique_ptr<AudioPlayer> player;
+    try {
+        player = m_platform.createStreamPlayer(stream);
+    } catch (const AudioError& error) {
+        qCritical().noquote() << "Error accessing microphone." << error.toJson();
+        co_return;
+    }
+    if (!player->outputSelectionOffered()) {
+        qWarning().noquote() << "Your browser does not support output device selection.";
+        co_return;
+    }
+    try {
+        co_await player->setOutputDevice(deviceId);
+    } catch (const AudioError& error) {
+        qCritical().noquote() << "Error setting the audio output device:" << error.toJson();
+        co_return;
+    }
+    // A pass that began while the device was being set has its own monitor: this one would be
+    // heard a second time.
+    if (!self || pass != m_pass || !stream->isLive())
+        co_return;
+    player->play();
+    m_monitor = std::move(player);
+}
+
+QCoro::Task<void> Routing::listDevices(QString outputDevice) {
+    QPointer<Routing> self(this);
+    QList<MediaDeviceInfo> found;
+    try {
+        found = co_await m_platform.enumerateDevices();
+    } catch (const std::exception&) {
+        co_return; // the list keeps what it held
+    }
+    if (!self)
+        co_return;
+    QList<AudioDevice> outputs;
+    for (const MediaDeviceInfo& device : found)
+        if (device.kind == QLatin1String("audiooutput"))
+            outputs.append({device.deviceId, device.label});
+    m_preferences.setDevices(outputs);
+    if (outputDevice.isEmpty() && !outputs.isEmpty())
+        m_preferences.updateOutputDevice(outputs.first().deviceId);
+}
+
+void Routing::stopMonitor() {
+    if (!m_monitor)
+        return;
+    m_monitor->stop();
+    m_monitor.reset();
+}
+
+void Routing::releaseCapture() {
+    if (!m_capture)
+        return;
+    m_capture->release();
+    m_capture.reset();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQuickWindow>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class AudioCapture;
+class AudioPlatform;
+class AudioPlayer;
+class Preferences;
+class QJSEngine;
+class QQmlEngine;
+
+// Keeps the audio side of the preferences in step with the machine. Each pass opens the default
+// microphone and, when a monitor device is chosen, plays it there; lists the playback devices
+// into Preferences::devices; and chooses the first one as the output device when none is chosen.
+// Passes run once at start and again whenever either device choice changes; a pass never waits
+// for an earlier one, and results of an older pass's capture are dropped.
+class Routing : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    Routing(Preferences& preferences, AudioPlatform& platform, QObject* parent = nullptr);
+    ~Routing() override;
+
+    // The program's routing, on the program's preferences and audio platform.
+    static Routing* instance();
+    static Routing* create(QQmlEngine*, QJSEngine*);
+    // Starts the program's routing once the window has drawn its first frame.
+    Q_INVOKABLE static void startAfterFirstFrame(QQuickWindow* window);
+
+    // Runs the first pass now and one more on every later change of either device choice.
+    void start();
+    // One routing pass.
+    void runPass();
+    // Plays a live stream on a playback device as the microphone monitor, replacing none: the
+    // caller has stopped the previous monitor. Failures go to the diagnostic console.
+    QCoro::Task<void> playStreamToDevice(std::shared_ptr<AudioCapture> stream, QString deviceId);
+
+    bool isMonitoring() const { return m_monitor != nullptr; }
+    bool hasCapture() const { return m_capture != nullptr; }
+
+signals:
+    void passStarted();
+
+private:
+    void stopMonitor();
+    void releaseCapture();
+    QCoro::Task<void> openMicrophone(quint64 pass, QString inputDevice);
+    QCoro::Task<void> listDevices(QString outputDevice);
+
+    Preferences& m_preferences;
+    AudioPlatform& m_platform;
+    bool m_started = false;
+    quint64 m_pass = 0;
+    std::shared_ptr<AudioCapture> m_capture;
+    std::unique_ptr<AudioPlayer> m_monitor;
+};
