@@ -1,0 +1,182 @@
+#include "apertium_pipeline.h"
+#include "engine.h"
+#include "language_routes.h"
+#include "language_tables.h"
+#include "speech_recogniser.h"
+#include "text_cleanup.h"
+
+#include <QCoroTask>
+#include <QTest>
+#include <cmath>
+#include <random>
+
+namespace {
+
+QList<qint16> tone(double seconds, double amplitude) {
+    QList<qint16> samples(qsizetype(seconds * 16000));
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = qint16(std::lround(amplitude * std::sin(2 * M_PI * 300 * i / 16000.0)));
+    return samples;
+}
+
+QCoro::Task<QString> attempt(ApertiumPipeline& pipeline, QString text) {
+    try {
+        co_return co_await pipeline.translate(std::move(text));
+    } catch (const EngineError& error) {
+        co_return QStringLiteral("failed: ") + QString::fromStdString(error.what());
+    }
+}
+
+} // namespace
+
+class OfflinePartsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tidiesRecognisedText_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("statement") << "i would like a cup of coffee please"
+                                   << "I would like a cup of coffee please.";
+        QTest::newRow("wh-question") << "where is the train station"
+                                     << "Where is the train station?";
+        QTest::newRow("yes-no question") << "can you help me"
+                                         << "Can you help me?";
+        QTest::newRow("contractions of I") << "yes i'm sure i'll go"
+                                           << "Yes I'm sure I'll go.";
+        QTest::newRow("words containing i stay") << "it is in italy"
+                                                 << "It is in italy.";
+        QTest::newRow("spaces") << "  hello   there "
+                                << "Hello there.";
+        QTest::newRow("end kept") << "stop!"
+                                  << "Stop!";
+        QTest::newRow("nothing heard") << "   "
+                                       << "";
+    }
+
+    void tidiesRecognisedText() {
+        QFETCH(QString, words);
+        QFETCH(QString, sentence);
+        QCOMPARE(tidyRecognisedText(words), sentence);
+    }
+
+    void routesServedPairs_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("modes");
+        QTest::addColumn<QByteArray>("voice");
+        QTest::newRow("English needs no translation")
+            << "English" << QStringList() << QByteArray("en-us");
+        QTest::newRow("Spanish") << "Spanish" << QStringList{"eng-spa"} << QByteArray("es");
+        QTest::newRow("Catalan") << "Catalan" << QStringList{"eng-cat"} << QByteArray("ca");
+        QTest::newRow("Portuguese through Catalan")
+            << "Portuguese" << QStringList{"eng-cat", "cat-por"} << QByteArray("pt");
+        QTest::newRow("French through Catalan")
+            << "French" << QStringList{"eng-cat", "cat-fra"} << QByteArray("fr");
+        QTest::newRow("Italian through Catalan")
+            << "Italian" << QStringList{"eng-cat", "cat-ita"} << QByteArray("it");
+    }
+
+    void routesServedPairs() {
+        QFETCH(QString, target);
+        QFETCH(QStringList, modes);
+        QFETCH(QByteArray, voice);
+        const LanguageRoute route = languageRoute(QStringLiteral("English"), target);
+        QCOMPARE(route.modes, modes);
+        QCOMPARE(route.voice, voice);
+        QVERIFY(targetLanguages().contains(target));
+    }
+
+    void namesThePairItCannotServe_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("target without a path")
+            << "English"
+            << "German"
+            << "This Space cannot translate English to German: it speaks only Catalan, English, "
+               "French, Italian, Portuguese and Spanish.";
+        QTest::newRow("source other than English")
+            << "Spanish"
+            << "English"
+            << "This Space cannot translate Spanish to English: it understands English speech "
+               "only.";
+        QTest::newRow("source name not in the table")
+            << "Klingon"
+            << "Spanish"
+            << "\"Klingon\" is not a source language this Space knows.";
+        QTest::newRow("target name not in the table")
+            << "English"
+            << "Galician"
+            << "\"Galician\" is not a target language this Space knows.";
+        QTest::newRow("names are taken verbatim")
+            << "english"
+            << "Spanish"
+            << "\"english\" is not a source language this Space knows.";
+    }
+
+    void namesThePairItCannotServe() {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        try {
+            languageRoute(source, target);
+            QFAIL("a route was found");
+        } catch (const EngineError& error) {
+            QCOMPARE(QString::fromStdString(error.what()), message);
+        }
+    }
+
+    void escapesApertiumStreamCharacters() {
+        const QString text = QStringLiteral("Price: $5 [a] ^b/c\\ <x> @y {z} *#+~ ñ");
+        const QByteArray escaped = apertiumEscape(text);
+        QCOMPARE(escaped, QByteArray("Price: \\$5 \\[a\\] \\^b\\/c\\\\ \\<x\\> \\@y \\{z\\} "
+                                     "\\*\\#\\+\\~ \xc3\xb1"));
+        QCOMPARE(apertiumUnescape(escaped), text);
+    }
+
+    void pipelineAnswersEachRequestInTurn() {
+        // Three requests at once, the first while the pair is still loading: each caller gets
+        // its own sentence back, not its neighbour's.
+        ApertiumPipeline pipeline(QStringLiteral("eng-spa"));
+        QCoro::Task<QString> first = attempt(pipeline, QStringLiteral("The house is big."));
+        QCoro::Task<QString> second = attempt(pipeline, QStringLiteral("I have a cat."));
+        QCoro::Task<QString> third = attempt(pipeline, QString());
+        QCOMPARE(QCoro::waitFor(first), QStringLiteral("La casa es grande."));
+        QCOMPARE(QCoro::waitFor(second), QStringLiteral("Tengo un gato."));
+        QCOMPARE(QCoro::waitFor(third), QString());
+    }
+
+    void missingModeFailsClearly() {
+        ApertiumPipeline pipeline(QStringLiteral("eng-xyz"));
+        QCOMPARE(
+            QCoro::waitFor(attempt(pipeline, QStringLiteral("Hello."))),
+            QStringLiteral("failed: The apertium mode eng-xyz is not installed or cannot run."));
+    }
+
+    void findsSpeechOnlyWhereItIsLoud_data() {
+        QTest::addColumn<QList<qint16>>("samples");
+        QTest::addColumn<bool>("speech");
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> hiss(-120, 120);
+        QList<qint16> noise(16000 * 2);
+        for (qint16& sample : noise)
+            sample = qint16(hiss(random));
+        QList<qint16> click(16000, 0);
+        for (int i = 8000; i < 8000 + 3 * 320; ++i)
+            click[i] = 20000;
+        QTest::newRow("digital silence") << QList<qint16>(16000 * 3, 0) << false;
+        QTest::newRow("faint hiss") << noise << false;
+        QTest::newRow("a 60 ms click") << click << false;
+        QTest::newRow("nothing at all") << QList<qint16>() << false;
+        QTest::newRow("half a second of voice-level sound") << tone(0.5, 3000) << true;
+    }
+
+    void findsSpeechOnlyWhereItIsLoud() {
+        QFETCH(QList<qint16>, samples);
+        QFETCH(bool, speech);
+        QCOMPARE(mayHoldSpeech(samples), speech);
+    }
+};
+
+QTEST_GUILESS_MAIN(OfflinePartsTest)
+#include "offline_parts_test.moc"
