@@ -1,0 +1,239 @@
+// The Qt Multimedia audio platform against the test environment's PulseAudio server: two null
+// sinks (zarnu_speakers, the default, and zarnu_headphones) and a virtual microphone.
+#include "audio/qt_audio_platform.h"
+#include "audio/wav.h"
+#include "file_server.h"
+#include "sound_check.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using namespace soundcheck;
+
+namespace {
+// Silence on a null sink's monitor is exactly 0; flite speech measures around 0.05.
+constexpr double heard = 0.005;
+
+const QString speakers = QStringLiteral("zarnu_speakers");
+const QString headphones = QStringLiteral("zarnu_headphones");
+
+// Sets a player's output device and waits for the answer: the error it failed with, if any.
+std::optional<AudioError> setOutput(AudioPlayer& player, const QString& deviceId) {
+    std::optional<AudioError> failure;
+    bool done = false;
+    [](QCoro::Task<void> setting, std::optional<AudioError>& failure,
+       bool& done) -> QCoro::Task<void> {
+        try {
+            co_await std::move(setting);
+        } catch (const AudioError& error) {
+            failure = error;
+        }
+        done = true;
+    }(player.setOutputDevice(deviceId), failure, done);
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        qFatal("setting the output device did not end");
+    return failure;
+}
+} // namespace
+
+class QtAudioPlatformTest : public QObject {
+    Q_OBJECT
+
+    QtAudioPlatform platform;
+    QTemporaryDir dir;
+    QString speech;
+
+    // Records the default microphone while the speech is fed into it; the joined recording.
+    QByteArray recordSpeech() {
+        const auto capture = QCoro::waitFor(platform.openCapture());
+        const auto recorder = platform.createRecorder(capture);
+        QList<QByteArray> pieces;
+        int stopNotices = 0;
+        connect(recorder.get(), &AudioRecorder::dataAvailable,
+                [&](const QByteArray& piece) { pieces.append(piece); });
+        connect(recorder.get(), &AudioRecorder::stopped, [&] { ++stopNotices; });
+        recorder->start();
+        if (!feedMicrophone(speech))
+            qWarning("paplay failed");
+        recorder->stop();
+        // All data comes after the stop, never at once.
+        if (!pieces.isEmpty() || stopNotices != 0)
+            return "delivered before the stop";
+        if (!QTest::qWaitFor([&] { return stopNotices > 0; }, 5000))
+            return "no stop notice";
+        capture->release();
+        if (stopNotices != 1)
+            return "stop notices: " + QByteArray::number(stopNotices);
+        return AudioPlatform::join(pieces, QStringLiteral("audio/wav")).bytes;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        speech = speak(dir.path(), QStringLiteral("Good morning. Where is the railway station?"));
+        QVERIFY(QFile::exists(speech));
+        // The first capture after the sound server starts can come back short.
+        recordSpeech();
+    }
+
+    void listsEveryPlaybackDeviceWithItsSinkName() {
+        const auto devices = QCoro::waitFor(platform.enumerateDevices());
+        QMap<QString, QString> outputs;
+        bool microphoneListed = false;
+        for (const MediaDeviceInfo& device : devices) {
+            if (device.kind == QLatin1String("audiooutput"))
+                outputs.insert(device.deviceId, device.label);
+            else if (device.kind == QLatin1String("audioinput") &&
+                     device.deviceId == QLatin1String("virtual_mic"))
+                microphoneListed = true;
+        }
+        QCOMPARE(outputs.value(speakers), QStringLiteral("Test Speakers"));
+        QCOMPARE(outputs.value(headphones), QStringLiteral("Test Headphones"));
+        QVERIFY(!outputs.contains(QStringLiteral("virtual_mic")));
+        QVERIFY(microphoneListed);
+    }
+
+    void recordsTheMicrophoneAsSixteenKilohertzMonoWav() {
+        const QByteArray recording = recordSpeech();
+        const auto wav = parseWav(recording);
+        QVERIFY2(wav, recording.left(40).constData());
+        QCOMPARE(wav->format, 1);
+        QCOMPARE(wav->channels, 1);
+        QCOMPARE(wav->sampleRate, 16000);
+        QCOMPARE(wav->bitsPerSample, 16);
+        // flite says the sentence in about 3 s.
+        const double seconds = wav->samples.size() / 32000.0;
+        QVERIFY2(seconds > 2.0 && seconds < 8.0, QByteArray::number(seconds).constData());
+        QVERIFY2(rms(wav->samples) > heard, QByteArray::number(rms(wav->samples)).constData());
+    }
+
+    void recorderEndsWhenTheCaptureIsReleased() {
+        const auto capture = QCoro::waitFor(platform.openCapture());
+        const auto recorder = platform.createRecorder(capture);
+        int stopNotices = 0;
+        connect(recorder.get(), &AudioRecorder::stopped, [&] { ++stopNotices; });
+        recorder->start();
+        capture->release();
+        QTRY_COMPARE(stopNotices, 1);
+        QVERIFY_THROWS_EXCEPTION(AudioError, platform.createRecorder(capture));
+        QVERIFY_THROWS_EXCEPTION(AudioError, platform.createStreamPlayer(capture));
+    }
+
+    void locatorsNameRecordingsUntilReleased() {
+        const AudioBlob blob =
+            AudioPlatform::join({"RIFF", "", "-data"}, QStringLiteral("audio/wav"));
+        QCOMPARE(blob.bytes, QByteArray("RIFF-data"));
+        const QString locator = platform.makeLocator(blob);
+        QVERIFY(locator != platform.makeLocator(blob));
+        const LocatorResponse read = QCoro::waitFor(platform.readLocator(locator));
+        QVERIFY(read.ok);
+        QCOMPARE(read.body.bytes, QByteArray("RIFF-data"));
+        QCOMPARE(read.body.mediaType, QStringLiteral("audio/wav"));
+        platform.releaseLocator(locator);
+        const LocatorResponse gone = QCoro::waitFor(platform.readLocator(locator));
+        QVERIFY(!gone.ok);
+        QCOMPARE(gone.statusText, QStringLiteral("Not Found"));
+    }
+
+    // outputs: devices set in order; a name not listed by the platform must fail and leave the
+    // device in force.
+    void locationPlayerPlaysOnTheDeviceInForce_data() {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("http, headphones") << false << QStringList{headphones} << headphones;
+        QTest::newRow("http, no device: default") << false << QStringList{} << speakers;
+        QTest::newRow("unknown device after headphones")
+            << false << QStringList{headphones, QStringLiteral("no_such_sink")} << headphones;
+        QTest::newRow("unknown device first: default")
+            << false << QStringList{QStringLiteral("no_such_sink")} << speakers;
+        QTest::newRow("local file refused") << true << QStringList{} << QString();
+    }
+
+    void locationPlayerPlaysOnTheDeviceInForce() {
+        QFETCH(bool, local);
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, expected);
+        QFile file(speech);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        FileServer server(file.readAll());
+        const QString location = local ? QUrl::fromLocalFile(speech).toString()
+                                       : server.address(QStringLiteral("speech.wav"));
+
+        MonitorTap speakerTap(speakers);
+        MonitorTap headphoneTap(headphones);
+        const auto player = platform.createLocationPlayer(location);
+        QVERIFY(player->outputSelectionOffered());
+        player->play();
+        for (const QString& output : outputs) {
+            const auto failure = setOutput(*player, output);
+            QCOMPARE(failure.has_value(), output == QLatin1String("no_such_sink"));
+            if (failure)
+                QCOMPARE(failure->name(), QStringLiteral("NotFoundError"));
+        }
+        const double onSpeakers = rms(speakerTap.stop(4.0));
+        const double onHeadphones = rms(headphoneTap.stop(0.5));
+        const QByteArray levels =
+            QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
+        QVERIFY2((onSpeakers > heard) == (expected == speakers), levels.constData());
+        QVERIFY2((onHeadphones > heard) == (expected == headphones), levels.constData());
+    }
+
+    void newSourceCutsOffAndPlaysFromTheStart() {
+        const QByteArray silence = wavFromPcm16(QByteArray(16000 * 2 * 6, '\0'), 16000, 1);
+        QFile file(speech);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        FileServer quiet(silence);
+        FileServer spoken(file.readAll());
+        const auto player = platform.createLocationPlayer(spoken.address(QStringLiteral("a.wav")));
+        QVERIFY(!setOutput(*player, headphones));
+        player->play();
+        QTest::qWait(500);
+        // The speech is cut off by a silent source, which then plays on the same device.
+        player->setSource(quiet.address(QStringLiteral("b.wav")));
+        player->play();
+        QTest::qWait(500);
+        MonitorTap tap(headphones);
+        QVERIFY(rms(tap.stop(2.0)) < heard);
+        // Back to the speech: it is heard again from its start.
+        player->setSource(spoken.address(QStringLiteral("a.wav")));
+        player->play();
+        MonitorTap again(headphones);
+        QVERIFY(rms(again.stop(2.0)) > heard);
+        player->stop();
+        QTest::qWait(300);
+        MonitorTap stopped(headphones);
+        QVERIFY(rms(stopped.stop(1.0)) < heard);
+    }
+
+    void streamPlayerMonitorsTheMicrophoneOnItsDevice() {
+        const auto capture = QCoro::waitFor(platform.openCapture());
+        const auto monitor = platform.createStreamPlayer(capture);
+        QVERIFY(monitor->outputSelectionOffered());
+        QVERIFY(!setOutput(*monitor, headphones));
+        monitor->play();
+        MonitorTap speakerTap(speakers);
+        MonitorTap headphoneTap(headphones);
+        QVERIFY(feedMicrophone(speech));
+        const double onHeadphones = rms(headphoneTap.stop(2.0));
+        const double onSpeakers = rms(speakerTap.stop(0.5));
+        QVERIFY2(onHeadphones > heard, QByteArray::number(onHeadphones).constData());
+        QVERIFY2(onSpeakers < heard, QByteArray::number(onSpeakers).constData());
+        monitor->stop();
+        capture->release();
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QtAudioPlatformTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    // Qt Multimedia 6.4 can crash in its PulseAudio shutdown after QAudioSink use; the result is
+    // already reported.
+    std::fflush(nullptr);
+    _exit(result);
+}
+
+#include "qt_audio_platform_test.moc"

@@ -1,0 +1,45 @@
+#include "audio_platform.h"
+
+#include "qt_audio_platform.h"
+
+#include <QUuid>
+
+namespace {
+AudioPlatform* installed = nullptr;
+} // namespace
+
+AudioPlatform& AudioPlatform::current() {
+    if (installed)
+        return *installed;
+    static QtAudioPlatform platform;
+    return platform;
+}
+
+void AudioPlatform::setCurrent(AudioPlatform* platform) {
+    installed = platform;
+}
+
+AudioBlob AudioPlatform::join(const QList<QByteArray>& pieces, const QString& mediaType) {
+    AudioBlob blob{{}, mediaType};
+    for (const QByteArray& piece : pieces)
+        blob.bytes += piece;
+    return blob;
+}
+
+QString AudioPlatform::makeLocator(const AudioBlob& blob) {
+    const QString locator =
+        QStringLiteral("blob:zarnu/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_locators.insert(locator, blob);
+    return locator;
+}
+
+QCoro::Task<LocatorResponse> AudioPlatform::readLocator(const QString& locator) {
+    const auto found = m_locators.constFind(locator);
+    if (found == m_locators.constEnd())
+        co_return LocatorResponse{false, QStringLiteral("Not Found"), {}};
+    co_return LocatorResponse{true, QStringLiteral("OK"), *found};
+}
+
+void AudioPlatform::releaseLocator(const QString& locator) {
+    m_locators.remove(locator);
+}

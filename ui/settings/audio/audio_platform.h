@@ -1,0 +1,109 @@
+#pragma once
+
+#include "audio_error.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+// Recorded or fetched sound with the media type it is labelled with.
+struct AudioBlob {
+    QByteArray bytes;
+    QString mediaType;
+};
+
+// The answer to reading a local locator.
+struct LocatorResponse {
+    bool ok = false;
+    QString statusText;
+    AudioBlob body;
+};
+
+// One entry of the platform's device list. kind is "audioinput" or "audiooutput".
+struct MediaDeviceInfo {
+    QString kind;
+    QString deviceId;
+    QString label;
+};
+
+// A live stream from the system's default microphone. It stays open until release(); recorders
+// and stream players built on it end when it does.
+class AudioCapture : public QObject {
+    Q_OBJECT
+public:
+    virtual void release() = 0;
+    virtual bool isLive() const = 0;
+
+signals:
+    void ended();
+};
+
+// Records a capture. All data arrives after stop(): one or more pieces (possibly empty) through
+// dataAvailable, then one stopped notice, each delivered later on the event loop.
+class AudioRecorder : public QObject {
+    Q_OBJECT
+public:
+    virtual void start() = 0;
+    virtual void stop() = 0;
+
+signals:
+    void dataAvailable(const QByteArray& piece);
+    void stopped();
+};
+
+// Plays a live stream or a location. Not playing until play(); silent once stopped or destroyed.
+class AudioPlayer : public QObject {
+    Q_OBJECT
+public:
+    // Drops what was playing and starts loading the new location from its start.
+    virtual void setSource(const QString& location) = 0;
+    virtual bool outputSelectionOffered() const = 0;
+    // Sends the sound to the device from now on; throws AudioError when the device is not
+    // listed. The device in force stays when it fails.
+    virtual QCoro::Task<void> setOutputDevice(const QString& deviceId) = 0;
+    // Plays as soon as enough has loaded, on the device set or else the default playback device.
+    virtual void play() = 0;
+    virtual void stop() = 0;
+};
+
+// The sound operations the program asks of the platform: microphone capture and recording,
+// in-memory recordings named by local locators, the device list and players.
+class AudioPlatform {
+public:
+    virtual ~AudioPlatform() = default;
+
+    // The platform in use: Qt Multimedia unless a test installed another one.
+    static AudioPlatform& current();
+    static void setCurrent(AudioPlatform* platform);
+
+    // Opens the system's default microphone; throws AudioError when there is none or it cannot
+    // be opened.
+    virtual QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() = 0;
+    // Throws AudioError when the capture cannot be recorded.
+    virtual std::unique_ptr<AudioRecorder>
+    createRecorder(const std::shared_ptr<AudioCapture>& capture) = 0;
+
+    // The pieces' bytes in order, carrying the label.
+    static AudioBlob join(const QList<QByteArray>& pieces, const QString& mediaType);
+    // A text naming the recording inside the program, until releaseLocator().
+    QString makeLocator(const AudioBlob& blob);
+    // Answers "Not Found" for a locator this platform does not hold (never made or released).
+    virtual QCoro::Task<LocatorResponse> readLocator(const QString& locator);
+    void releaseLocator(const QString& locator);
+    int heldLocators() const { return int(m_locators.size()); }
+
+    virtual bool enumerationOffered() const = 0;
+    virtual QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() = 0;
+
+    // Throws AudioError when the capture is not live.
+    virtual std::unique_ptr<AudioPlayer>
+    createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) = 0;
+    virtual std::unique_ptr<AudioPlayer> createLocationPlayer(const QString& location) = 0;
+
+private:
+    QHash<QString, AudioBlob> m_locators;
+};

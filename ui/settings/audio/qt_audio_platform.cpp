@@ -1,0 +1,48 @@
+#include "qt_audio_platform.h"
+
+#include "qt_capture.h"
+#include "qt_location_player.h"
+#include "qt_recorder.h"
+#include "qt_stream_player.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+
+namespace {
+std::shared_ptr<QtCapture> qtCapture(const std::shared_ptr<AudioCapture>& capture) {
+    auto qt = std::dynamic_pointer_cast<QtCapture>(capture);
+    if (!qt || !qt->isLive())
+        throw AudioError(QStringLiteral("InvalidStateError"),
+                         QStringLiteral("The capture is not a live microphone stream."));
+    return qt;
+}
+} // namespace
+
+QCoro::Task<std::shared_ptr<AudioCapture>> QtAudioPlatform::openCapture() {
+    co_return std::make_shared<QtCapture>();
+}
+
+std::unique_ptr<AudioRecorder>
+QtAudioPlatform::createRecorder(const std::shared_ptr<AudioCapture>& capture) {
+    return std::make_unique<QtRecorder>(qtCapture(capture));
+}
+
+QCoro::Task<QList<MediaDeviceInfo>> QtAudioPlatform::enumerateDevices() {
+    QList<MediaDeviceInfo> devices;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        devices.append(
+            {QStringLiteral("audioinput"), QString::fromUtf8(device.id()), device.description()});
+    for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+        devices.append(
+            {QStringLiteral("audiooutput"), QString::fromUtf8(device.id()), device.description()});
+    co_return devices;
+}
+
+std::unique_ptr<AudioPlayer>
+QtAudioPlatform::createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) {
+    return std::make_unique<QtStreamPlayer>(qtCapture(capture));
+}
+
+std::unique_ptr<AudioPlayer> QtAudioPlatform::createLocationPlayer(const QString& location) {
+    return std::make_unique<QtLocationPlayer>(location);
+}

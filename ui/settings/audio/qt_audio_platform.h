@@ -1,0 +1,20 @@
+#pragma once
+
+#include "audio_platform.h"
+
+// The audio platform on Qt Multimedia: the default microphone through QAudioSource, recordings as
+// WAV, players on QAudioSink (live stream) and QMediaPlayer (location). Device ids are
+// QAudioDevice::id(), stable across runs (the sink name on PulseAudio).
+class QtAudioPlatform : public AudioPlatform {
+public:
+    QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() override;
+    std::unique_ptr<AudioRecorder>
+    createRecorder(const std::shared_ptr<AudioCapture>& capture) override;
+
+    bool enumerationOffered() const override { return true; }
+    QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
+
+    std::unique_ptr<AudioPlayer>
+    createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) override;
+    std::unique_ptr<AudioPlayer> createLocationPlayer(const QString& location) override;
+};

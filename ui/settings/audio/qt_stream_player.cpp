@@ -1,0 +1,56 @@
+#include "qt_stream_player.h"
+
+#include "qt_audio_devices.h"
+#include "qt_capture.h"
+
+#include <QAudioSink>
+#include <QMediaDevices>
+
+QtStreamPlayer::QtStreamPlayer(std::shared_ptr<QtCapture> capture) : m_capture(std::move(capture)) {
+    connect(m_capture.get(), &QtCapture::audio, this, [this](const QByteArray& pcm) {
+        if (m_sinkIo)
+            m_sinkIo->write(pcm);
+    });
+    connect(m_capture.get(), &AudioCapture::ended, this, &QtStreamPlayer::stop);
+}
+
+QtStreamPlayer::~QtStreamPlayer() {
+    closeSink();
+}
+
+QCoro::Task<void> QtStreamPlayer::setOutputDevice(const QString& deviceId) {
+    m_device = qtaudio::outputDevice(deviceId);
+    if (m_playing)
+        openSink();
+    co_return;
+}
+
+void QtStreamPlayer::play() {
+    if (m_playing || !m_capture->isLive())
+        return;
+    m_playing = true;
+    openSink();
+}
+
+void QtStreamPlayer::stop() {
+    m_playing = false;
+    closeSink();
+}
+
+void QtStreamPlayer::openSink() {
+    closeSink();
+    const QAudioDevice device = m_device.isNull() ? QMediaDevices::defaultAudioOutput() : m_device;
+    const QAudioFormat format = qtaudio::recordingFormat();
+    m_sink = new QAudioSink(device, format, this);
+    m_sink->setBufferSize(format.bytesForDuration(200000));
+    m_sinkIo = m_sink->start();
+}
+
+void QtStreamPlayer::closeSink() {
+    m_sinkIo = nullptr;
+    if (!m_sink)
+        return;
+    m_sink->stop();
+    delete m_sink;
+    m_sink = nullptr;
+}

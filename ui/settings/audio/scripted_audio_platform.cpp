@@ -1,0 +1,135 @@
+#include "scripted_audio_platform.h"
+
+#include <QTimer>
+
+class ScriptedCapture : public AudioCapture {
+public:
+    explicit ScriptedCapture(ScriptedAudioPlatform& platform) : m_platform(platform) {}
+    ~ScriptedCapture() override { release(); }
+
+    void release() override {
+        if (!m_live)
+            return;
+        m_live = false;
+        m_platform.write(QStringLiteral("capture released"));
+        emit ended();
+    }
+    bool isLive() const override { return m_live; }
+
+private:
+    ScriptedAudioPlatform& m_platform;
+    bool m_live = true;
+};
+
+class ScriptedRecorder : public AudioRecorder {
+public:
+    ScriptedRecorder(ScriptedAudioPlatform& platform, QList<QByteArray> pieces)
+        : m_platform(platform), m_pieces(std::move(pieces)) {}
+
+    void start() override {
+        m_recording = true;
+        m_platform.write(QStringLiteral("recorder started"));
+    }
+    void stop() override {
+        if (!m_recording)
+            return;
+        m_recording = false;
+        m_platform.write(QStringLiteral("recorder stopped"));
+        QTimer::singleShot(0, this, [this] {
+            for (const QByteArray& piece : m_pieces)
+                emit dataAvailable(piece);
+            emit stopped();
+        });
+    }
+
+private:
+    ScriptedAudioPlatform& m_platform;
+    QList<QByteArray> m_pieces;
+    bool m_recording = false;
+};
+
+class ScriptedPlayer : public AudioPlayer {
+public:
+    ScriptedPlayer(ScriptedAudioPlatform& platform, const QString& what)
+        : m_platform(platform), m_name(QStringLiteral("player %1").arg(++platform.m_playersMade)) {
+        ++m_platform.m_livePlayers;
+        m_platform.write(m_name + QStringLiteral(" created ") + what);
+    }
+    ~ScriptedPlayer() override {
+        --m_platform.m_livePlayers;
+        m_platform.write(m_name + QStringLiteral(" discarded"));
+    }
+
+    void setSource(const QString& location) override {
+        m_platform.write(m_name + QStringLiteral(" source ") + location);
+    }
+    bool outputSelectionOffered() const override { return m_platform.outputSelectionAvailable; }
+    QCoro::Task<void> setOutputDevice(const QString& deviceId) override {
+        if (!m_platform.hasOutputDevice(deviceId)) {
+            m_platform.write(m_name + QStringLiteral(" output refused ") + deviceId);
+            throw AudioError(QStringLiteral("NotFoundError"),
+                             QStringLiteral("No playback device \"%1\".").arg(deviceId));
+        }
+        m_platform.write(m_name + QStringLiteral(" output ") + deviceId);
+        co_return;
+    }
+    void play() override { m_platform.write(m_name + QStringLiteral(" play")); }
+    void stop() override { m_platform.write(m_name + QStringLiteral(" stop")); }
+
+private:
+    ScriptedAudioPlatform& m_platform;
+    QString m_name;
+};
+
+bool ScriptedAudioPlatform::hasOutputDevice(const QString& deviceId) const {
+    for (const MediaDeviceInfo& device : devices) {
+        if (device.kind == QLatin1String("audiooutput") && device.deviceId == deviceId)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<std::shared_ptr<AudioCapture>> ScriptedAudioPlatform::openCapture() {
+    if (microphoneError) {
+        write(QStringLiteral("capture refused"));
+        throw *microphoneError;
+    }
+    write(QStringLiteral("capture opened"));
+    co_return std::make_shared<ScriptedCapture>(*this);
+}
+
+std::unique_ptr<AudioRecorder>
+ScriptedAudioPlatform::createRecorder(const std::shared_ptr<AudioCapture>& capture) {
+    if (recorderError || !capture || !capture->isLive()) {
+        write(QStringLiteral("recorder refused"));
+        throw recorderError.value_or(
+            AudioError(QStringLiteral("InvalidStateError"), QStringLiteral("Not live.")));
+    }
+    return std::make_unique<ScriptedRecorder>(*this, recordingPieces);
+}
+
+QCoro::Task<LocatorResponse> ScriptedAudioPlatform::readLocator(const QString& locator) {
+    write(QStringLiteral("read ") + locator);
+    if (readError)
+        throw *readError;
+    if (readStatus)
+        co_return LocatorResponse{false, *readStatus, {}};
+    co_return co_await AudioPlatform::readLocator(locator);
+}
+
+QCoro::Task<QList<MediaDeviceInfo>> ScriptedAudioPlatform::enumerateDevices() {
+    write(QStringLiteral("devices listed"));
+    // A copy: QCoro moves what co_return names, and the list must stay for the next call.
+    co_return QList<MediaDeviceInfo>(devices);
+}
+
+std::unique_ptr<AudioPlayer>
+ScriptedAudioPlatform::createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) {
+    if (!capture || !capture->isLive())
+        throw AudioError(QStringLiteral("InvalidStateError"), QStringLiteral("Not live."));
+    return std::make_unique<ScriptedPlayer>(*this, QStringLiteral("for the microphone"));
+}
+
+std::unique_ptr<AudioPlayer> ScriptedAudioPlatform::createLocationPlayer(const QString& location) {
+    return std::make_unique<ScriptedPlayer>(*this, location);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "audio_platform.h"
+
+#include <QStringList>
+#include <optional>
+
+// An audio platform that plays a script instead of touching sound hardware, for tests of the
+// code above it. Every operation is written to log() as one line, such as "capture opened",
+// "recorder stopped", "player 1 source http://…", "player 1 output zarnu_headphones".
+class ScriptedAudioPlatform : public AudioPlatform {
+public:
+    // Set by the test to script the next operations.
+    std::optional<AudioError> microphoneError;
+    std::optional<AudioError> recorderError;
+    // What each recorder delivers when it stops, in order.
+    QList<QByteArray> recordingPieces{QByteArray("RIFF-recording")};
+    // Makes readLocator fail outright, or answer without success with this status text.
+    std::optional<AudioError> readError;
+    std::optional<QString> readStatus;
+    bool enumerationAvailable = true;
+    bool outputSelectionAvailable = true;
+    QList<MediaDeviceInfo> devices;
+
+    const QStringList& log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+    void write(const QString& line) { m_log.append(line); }
+    // The players not yet destroyed.
+    int livePlayers() const { return m_livePlayers; }
+    bool hasOutputDevice(const QString& deviceId) const;
+
+    QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() override;
+    std::unique_ptr<AudioRecorder>
+    createRecorder(const std::shared_ptr<AudioCapture>& capture) override;
+    QCoro::Task<LocatorResponse> readLocator(const QString& locator) override;
+    bool enumerationOffered() const override { return enumerationAvailable; }
+    QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
+    std::unique_ptr<AudioPlayer>
+    createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) override;
+    std::unique_ptr<AudioPlayer> createLocationPlayer(const QString& location) override;
+
+private:
+    friend class ScriptedPlayer;
+    QStringList m_log;
+    int m_livePlayers = 0;
+    int m_playersMade = 0;
+};
