@@ -1,0 +1,40 @@
+#include "translated_audio_player.h"
+
+#include "audio/audio_platform.h"
+#include "preferences/preferences.h"
+
+#include <QDebug>
+
+TranslatedAudioPlayer::TranslatedAudioPlayer(AudioPlatform& platform, Preferences& preferences,
+                                             const QString& source, QObject* parent)
+    : QObject(parent), m_player(platform.createLocationPlayer(source)), m_preferences(preferences),
+      m_source(source) {
+    m_player->play();
+    applyOutputDevice();
+    connect(&preferences, &Preferences::outputDeviceChanged, this,
+            &TranslatedAudioPlayer::applyOutputDevice);
+}
+
+TranslatedAudioPlayer::~TranslatedAudioPlayer() {
+    m_player->stop();
+}
+
+void TranslatedAudioPlayer::setSource(const QString& source) {
+    m_source = source;
+    m_player->setSource(source);
+    m_player->play();
+}
+
+void TranslatedAudioPlayer::applyOutputDevice() {
+    const QString deviceId = m_preferences.outputDevice();
+    if (deviceId.isEmpty())
+        return;
+    [](QCoro::Task<void> setting) -> QCoro::Task<void> {
+        try {
+            co_await std::move(setting);
+        } catch (const AudioError& error) {
+            // The player stays on the device it had and goes on playing there.
+            qWarning().noquote() << "Error setting output device:" << error.toJson();
+        }
+    }(m_player->setOutputDevice(deviceId));
+}
