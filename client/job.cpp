@@ -115,8 +115,9 @@ struct ResultState {
     }
 };
 
+// Holds a plain pointer: GCC 12 mishandles co_await operands with non-trivial destructors.
 struct ResultAwaiter {
-    std::shared_ptr<ResultState> state;
+    ResultState* state;
     bool await_ready() const noexcept { return state->done(); }
     void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
     void await_resume() const noexcept {}
@@ -173,7 +174,7 @@ QCoro::Task<QJsonObject> awaitResult(std::shared_ptr<Job> job) {
         state->finish();
     });
 
-    co_await ResultAwaiter{state};
+    co_await ResultAwaiter{state.get()};
     if (state->failure)
         throw JobFailure(*state->failure);
     co_return *state->result;

@@ -19,8 +19,9 @@ namespace gradio {
 class Listener {
 public:
     template <typename F>
-    requires std::is_invocable_v<F, const QJsonObject&>
-    Listener(F&& f) // NOLINT: implicit on purpose, so job->on("data", lambda) reads naturally
+    requires(std::is_invocable_v<F, const QJsonObject&> &&
+             !std::is_same_v<std::remove_cvref_t<F>, Listener>)
+        Listener(F&& f) // NOLINT: implicit on purpose, so job->on("data", lambda) reads naturally
         : m_fn(std::make_shared<std::function<void(const QJsonObject&)>>(std::forward<F>(f))) {}
 
     void operator()(const QJsonObject& event) const { (*m_fn)(event); }

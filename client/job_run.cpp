@@ -87,7 +87,8 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
     }
     auto* socket = new QWebSocket();
     job->attachSocket(socket);
-    SocketFeed feed(socket, settings::jobLimit());
+    // Opening is one request like any other; once in the queue, the server may stay quiet longer.
+    SocketFeed feed(socket, settings::requestLimit());
     socket->open(url);
 
     const auto closeSocket = [&] {
@@ -118,10 +119,12 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
         switch (event.kind) {
         case SocketFeed::Kind::Opened:
             if (job->closeRequested()) {
-                socket->close();
-            } else if (versionBelow(context.config.value("version").toString(), "3.6")) {
-                send(socket, {{"hash", context.sessionHash}});
+                closeSocket();
+                break;
             }
+            feed.setLimit(settings::jobLimit());
+            if (versionBelow(context.config.value("version").toString(), "3.6"))
+                send(socket, {{"hash", context.sessionHash}});
             break;
         case SocketFeed::Kind::TimedOut:
             if (!job->closeRequested())

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace gradio {
@@ -94,7 +95,12 @@ QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
         report(record);
         if (!again)
             co_return record;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1000));
+        // A precise timer: a coarse one may fire a little early, and polls are at least 1 s apart.
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.start(std::chrono::milliseconds(1000));
+        co_await pause;
     }
 }
 

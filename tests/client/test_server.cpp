@@ -1,0 +1,228 @@
+#include "test_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+TestServer::TestServer() {
+    m_clock.start();
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, &TestServer::onConnection);
+    connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
+        while (QWebSocket* socket = m_sockets.nextPendingConnection())
+            startSocket(socket);
+    });
+}
+
+TestServer::~TestServer() {
+    // Sockets still open must not call back into a half-destroyed server.
+    for (const QPointer<QObject>& connection : std::as_const(m_connections))
+        if (connection) {
+            connection->disconnect(this);
+            delete connection;
+        }
+}
+
+QString TestServer::address() const {
+    return "http://" + hostPort();
+}
+QString TestServer::hostPort() const {
+    return "127.0.0.1:" + QString::number(port());
+}
+quint16 TestServer::port() const {
+    return m_server.serverPort();
+}
+
+void TestServer::route(const QByteArray& method, const QByteArray& path, Handler handler) {
+    m_routes.insert(method + ' ' + path, std::move(handler));
+}
+
+void TestServer::route(const QByteArray& method, const QByteArray& path, Response response) {
+    route(method, path, [response](const Request&) { return response; });
+}
+
+void TestServer::routeJson(const QByteArray& path, const QJsonValue& value, int status) {
+    route("GET", path, json(value, status));
+}
+
+void TestServer::serveSpace(const QJsonObject& config, const QJsonObject& info) {
+    routeJson("/config", config);
+    routeJson("/info", info);
+    route("POST", "/upload", [this](const Request& request) {
+        QJsonArray paths;
+        for (int i = 0; i < multipartParts(request).size(); ++i)
+            paths.append(QString("/tmp/uploads/%1/blob").arg(uploadedParts++));
+        return json(paths);
+    });
+    route("POST", "/reset", json(QJsonObject{{"success", true}}));
+}
+
+QList<TestServer::Request> TestServer::requestsTo(const QByteArray& path) const {
+    QList<Request> found;
+    for (const Request& request : requests)
+        if (request.path == path)
+            found.append(request);
+    return found;
+}
+
+TestServer::Response TestServer::json(const QJsonValue& value, int status) {
+    Response response;
+    response.status = status;
+    response.body = value.isArray() ? QJsonDocument(value.toArray()).toJson()
+                                    : QJsonDocument(value.toObject()).toJson();
+    response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    return response;
+}
+
+TestServer::Step TestServer::send(const QJsonObject& message) {
+    return {Step::Send, QJsonDocument(message).toJson(QJsonDocument::Compact)};
+}
+
+void TestServer::onConnection() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        m_connections.append(socket);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHttp(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void TestServer::readHttp(QTcpSocket* socket) {
+    // A WebSocket upgrade goes to the WebSocket server before anything is read off the socket.
+    if (!m_buffers.contains(socket)) {
+        const QByteArray head = socket->peek(8192);
+        if (!head.contains("\r\n\r\n"))
+            return;
+        if (head.toLower().contains("upgrade: websocket")) {
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            m_sockets.handleConnection(socket);
+            return;
+        }
+    }
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        Request request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        request.path = request.target.split('?').first();
+        for (const QByteArray& line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            request.headers.insert(line.left(colon).trimmed().toLower(),
+                                   line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < headEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headEnd + 4, length);
+        buffer.remove(0, headEnd + 4 + length);
+        request.atMs = m_clock.elapsed();
+        requests.append(request);
+
+        const auto route = m_routes.find(request.method + ' ' + request.path);
+        Response response = route != m_routes.end()
+                                ? (*route)(request)
+                                : json(QJsonObject{{"error", "not found"}}, 404);
+        if (response.silent)
+            continue;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+        for (const auto& [name, value] : response.headers)
+            out += name + ": " + value + "\r\n";
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        if (request.method != "HEAD")
+            out += response.body;
+        if (response.delayMs > 0)
+            QTimer::singleShot(response.delayMs, socket, [socket, out] { socket->write(out); });
+        else
+            socket->write(out);
+    }
+}
+
+void TestServer::startSocket(QWebSocket* socket) {
+    m_connections.append(socket);
+    const qsizetype index = sockets.size();
+    sockets.append(
+        {socket->requestUrl().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toUtf8(),
+         {},
+         false,
+         false});
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket, index](const QString& text) {
+                sockets[index].received.append(QJsonDocument::fromJson(text.toUtf8()).object());
+                const int at = m_position.value(socket);
+                if (at < m_script.size() && m_script[at].kind == Step::Expect)
+                    runScript(socket, at + 1);
+            });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket, index] {
+        sockets[index].disconnected = true;
+        sockets[index].closedByClient =
+            socket->closeCode() == QWebSocketProtocol::CloseCodeNormal &&
+            m_position.value(socket) < m_script.size();
+        m_position.remove(socket);
+        socket->deleteLater();
+    });
+    runScript(socket, 0);
+}
+
+void TestServer::runScript(QWebSocket* socket, int index) {
+    for (; index < m_script.size(); ++index) {
+        m_position[socket] = index;
+        const Step& step = m_script[index];
+        switch (step.kind) {
+        case Step::Send:
+            socket->sendTextMessage(QString::fromUtf8(step.text));
+            break;
+        case Step::Expect:
+        case Step::Hold:
+            return;
+        case Step::Close:
+            m_position[socket] = index + 1;
+            socket->close();
+            return;
+        case Step::Drop:
+            m_position[socket] = index + 1;
+            socket->abort();
+            return;
+        }
+    }
+    m_position[socket] = index;
+}
+
+QList<TestServer::Part> TestServer::multipartParts(const Request& request) {
+    const QByteArray type = request.headers.value("content-type");
+    const qsizetype at = type.indexOf("boundary=");
+    if (at < 0)
+        return {};
+    QByteArray boundary = type.mid(at + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    QList<Part> parts;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = request.body.indexOf(delimiter);
+    while (pos >= 0) {
+        const qsizetype start = pos + delimiter.size();
+        if (request.body.mid(start, 2) == "--")
+            break;
+        const qsizetype next = request.body.indexOf("\r\n" + delimiter, start);
+        if (next < 0)
+            break;
+        const QByteArray chunk = request.body.mid(start + 2, next - start - 2);
+        const qsizetype headEnd = chunk.indexOf("\r\n\r\n");
+        Part part;
+        for (const QByteArray& line : chunk.left(headEnd).split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            part.headers.insert(line.left(colon).trimmed().toLower(),
+                                line.mid(colon + 1).trimmed());
+        }
+        part.body = chunk.mid(headEnd + 4);
+        parts.append(part);
+        pos = next + 2;
+    }
+    return parts;
+}

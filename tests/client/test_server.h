@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QTcpServer>
+#include <QWebSocketServer>
+#include <functional>
+
+// A loopback HTTP and WebSocket server whose every answer a test scripts: hub records, Space
+// configurations, failures, silence, and the queue's messages step by step. It records every
+// request and every message a client sends.
+class TestServer : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray target; // path with any query
+        QByteArray path;
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+        qint64 atMs = 0; // since the server started
+    };
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        bool silent = false; // accept the request and never answer
+        int delayMs = 0;     // answer this long after the request came in
+    };
+    using Handler = std::function<Response(const Request&)>;
+
+    // One step of the queue script, run for every socket from the start.
+    struct Step {
+        enum Kind { Send, Expect, Close, Drop, Hold } kind;
+        QByteArray text;
+    };
+    struct Socket {
+        QByteArray target;
+        QList<QJsonObject> received;
+        bool closedByClient = false;
+        bool disconnected = false;
+    };
+
+    TestServer();
+    ~TestServer() override;
+
+    QString address() const; // http://127.0.0.1:PORT
+    QString hostPort() const;
+    quint16 port() const;
+
+    void route(const QByteArray& method, const QByteArray& path, Handler handler);
+    void route(const QByteArray& method, const QByteArray& path, Response response);
+    void routeJson(const QByteArray& path, const QJsonValue& json, int status = 200);
+    // Serves "/config" and "/info" of a Space and answers uploads with one path per part.
+    void serveSpace(const QJsonObject& config, const QJsonObject& info);
+
+    void setQueueScript(QList<Step> steps) { m_script = std::move(steps); }
+
+    QList<Request> requests;
+    QList<Request> requestsTo(const QByteArray& path) const;
+    QList<Socket> sockets;
+    int uploadedParts = 0;
+
+    static Response json(const QJsonValue& value, int status = 200);
+    static Step send(const QJsonObject& message);
+    static Step expect() { return {Step::Expect, {}}; }
+    static Step close() { return {Step::Close, {}}; }
+    static Step drop() { return {Step::Drop, {}}; }
+    static Step hold() { return {Step::Hold, {}}; }
+
+    // The parts of a multipart body: their headers (names in lower case) and bodies.
+    struct Part {
+        QMap<QByteArray, QByteArray> headers;
+        QByteArray body;
+    };
+    static QList<Part> multipartParts(const Request& request);
+
+private:
+    void onConnection();
+    void readHttp(QTcpSocket* socket);
+    void startSocket(QWebSocket* socket);
+    void runScript(QWebSocket* socket, int index);
+
+    QTcpServer m_server;
+    QWebSocketServer m_sockets{"test", QWebSocketServer::NonSecureMode};
+    QMap<QByteArray, Handler> m_routes;
+    QList<Step> m_script;
+    QMap<QWebSocket*, int> m_position;
+    QList<QPointer<QObject>> m_connections; // every socket a client opened, to drop on exit
+    QMap<QTcpSocket*, QByteArray> m_buffers;
+    QElapsedTimer m_clock;
+};
