@@ -133,11 +133,13 @@ QCoro::Task<std::shared_ptr<Client>> client(QString reference, ClientOptions opt
         throw Error(couldNotLoad().value("message").toString());
     }
 
-    const QJsonObject last = co_await pollStatus(
-        location.space_id, location.space_id.count('/') == 1, [report](const QJsonObject& record) {
-            if (report)
-                report(record);
-        });
+    // Named rather than a temporary in the co_await: GCC 12 destroys such temporaries twice.
+    const std::function<void(const QJsonObject&)> forward = [report](const QJsonObject& record) {
+        if (report)
+            report(record);
+    };
+    const QJsonObject last =
+        co_await pollStatus(location.space_id, location.space_id.count('/') == 1, forward);
     if (last.value("load_status").toString() == "error")
         throw Error(last.value("message").toString());
 
@@ -203,8 +205,10 @@ QCoro::Task<QJsonObject> Client::predict(QVariant endpoint, QVariantList data, Q
 }
 
 QCoro::Task<QJsonObject> Client::view_api(QJsonObject config) {
-    if (m_apiInfo)
-        co_return *m_apiInfo;
+    if (m_apiInfo) {
+        QJsonObject kept = *m_apiInfo; // a copy: GCC 12 moves from a member named in co_return
+        co_return kept;
+    }
     co_return co_await fetchApiDescription(config, m_options.hf_token);
 }
 
