@@ -9,7 +9,7 @@ namespace {
 const char* const modelDir = ZARNU_POCKETSPHINX_MODEL_DIR;
 
 constexpr int frameSamples = 320;    // 20 ms at 16 kHz
-constexpr double loudFrameRms = 300; // about -40 dBFS: quieter frames are silence or hiss
+constexpr double loudFrameRms = 200; // about -44 dBFS: quieter frames are silence or hiss
 constexpr int framesForSpeech = 8;   // 160 ms of loud frames is the shortest word
 
 } // namespace
