@@ -1,4 +1,5 @@
 import QtQuick
+import Zarnu.Theme
 
 // The "enter" keyframes: the target comes from the given start values to its own resting state
 // (opacity 1, no offset, scale 1, no rotation) in 150 ms on the "ease" curve, once. A start value

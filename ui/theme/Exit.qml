@@ -1,4 +1,5 @@
 import QtQuick
+import Zarnu.Theme
 
 // The "exit" keyframes: the target goes from its own resting state (opacity 1, no offset, scale
 // 1, no rotation) to the given end values in 150 ms on the "ease" curve, once. An end value left

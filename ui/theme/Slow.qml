@@ -1,4 +1,5 @@
 import QtQuick
+import Zarnu.Theme
 
 // The "slow" keyframes: over one cycle the target turns once clockwise in the first half and
 // back in the second, easing out on each half; every second cycle is played backwards in time,

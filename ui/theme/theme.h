@@ -45,7 +45,9 @@ public:
     // A colour by family and shade, such as ("dark", 950); invalid when the palette has no such
     // shade.
     Q_INVOKABLE static QColor color(const QString& family, int shade);
-    // The light-mode value or the dark-mode value, whichever is in force.
+    // The light-mode value or the dark-mode value, whichever is in force now. A QML binding does
+    // not see the flag read inside this call and keeps its first answer: bindings choose with
+    // `Theme.dark ? darkValue : lightValue` instead.
     Q_INVOKABLE QColor pair(const QColor& light, const QColor& dark) const {
         return m_dark ? dark : light;
     }
