@@ -1,0 +1,314 @@
+#include "audio/audio_platform.h"
+#include "audio/scripted_audio_platform.h"
+#include "engine_setup.h"
+#include "main_window.h"
+#include "navigation/navigation.h"
+#include "palette.h"
+#include "preferences/preferences.h"
+#include "theme.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string_view>
+
+namespace {
+
+const QStringList pickerNames{"InputDevicePicker", "OutputDevicePicker", "FromLanguagePicker",
+                              "ToLanguagePicker", "ThemePicker"};
+
+// The scripted sound platform lists its devices as a copy: QCoro 0.8 moves from a member given to
+// co_return.
+class TestPlatform : public ScriptedAudioPlatform {
+public:
+    QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override {
+        co_return QList<MediaDeviceInfo>(devices);
+    }
+};
+
+// An item of the visual tree by object name.
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// Every item of the visual tree below the root.
+QList<QQuickItem*> allItems(QQuickItem* root) {
+    QList<QQuickItem*> items{root};
+    for (QQuickItem* child : root->childItems())
+        items += allItems(child);
+    return items;
+}
+
+QPoint centreOf(const QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+// The settings screen inside the program's own window, with the scripted sound platform
+// listing two playback devices.
+class SettingsScreenTest : public QObject {
+    Q_OBJECT
+
+    TestPlatform& m_platform;
+    QQmlApplicationEngine* m_engine = nullptr;
+    QQuickWindow* m_window = nullptr;
+
+    Preferences& preferences() { return *Preferences::instance(); }
+    Navigation& navigation() { return *Navigation::of(m_engine); }
+
+    QQuickItem* item(const QString& name) { return findItem(m_window->contentItem(), name); }
+    QString shown(const QString& picker) { return item(picker)->property("shownText").toString(); }
+    bool isOpen(QQuickItem* picker) { return picker->property("open").toBool(); }
+
+    // Opens a picker with a press on its trigger and waits for the list's entrance.
+    QQuickItem* openByMouse(const QString& name) {
+        QQuickItem* picker = item(name);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(picker));
+        [&] { QTRY_VERIFY(isOpen(picker)); }();
+        QTest::qWait(200);
+        return picker;
+    }
+    // The centre of an entry of an open list, counted from the first entry shown.
+    QPoint entryPoint(QQuickItem* picker, int index) {
+        auto* list = picker->property("list").value<QQuickItem*>();
+        return list->mapToScene(QPointF(list->width() / 2, 4 + 32 * index + 16)).toPoint();
+    }
+    QColor pixel(QPoint at) { return m_window->grabWindow().pixelColor(at); }
+    void screenshot(const QString& name) {
+        const QString dir = qEnvironmentVariable("ZARNU_SCREENSHOTS");
+        if (!dir.isEmpty())
+            m_window->grabWindow().save(dir + "/" + name + ".png");
+    }
+    void showSettings() {
+        navigation().follow("/");
+        navigation().follow("/settings");
+        QTRY_VERIFY(item("ThemePicker"));
+        QTest::qWait(600); // the header button's entrance
+    }
+
+public:
+    explicit SettingsScreenTest(TestPlatform& platform) : m_platform(platform) {}
+
+private slots:
+    void initTestCase() {
+        m_platform.devices = {{"audioinput", "mic", "Microphone"},
+                              {"audiooutput", "spk", "Speakers"},
+                              {"audiooutput", "hp", "Headphones"}};
+        AudioPlatform::setCurrent(&m_platform);
+        m_engine = new QQmlApplicationEngine(this);
+        m_window = openMainWindow(*m_engine);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        // Routing after the first frame chooses the first playback device.
+        QTRY_COMPARE(preferences().outputDevice(), "spk");
+    }
+
+    void firstStartShowsTheDefaults() {
+        showSettings();
+        QStringList labels;
+        for (const QString& text :
+             {"Input Device :", "Output Device :", "Translate from :", "To :", "theme :"})
+            for (QQuickItem* child : allItems(m_window->contentItem()))
+                if (child->property("text").toString() == text && child->isVisible())
+                    labels.append(text);
+        QCOMPARE(labels.size(), 5);
+        QStringList texts;
+        for (const QString& name : pickerNames)
+            texts.append(shown(name));
+        QCOMPARE(texts, (QStringList{"Select Device", "Speakers", "English", "English", "dark"}));
+        screenshot("settings-dark");
+    }
+
+    void choosingLightSwitchesTheColoursAtOnce() {
+        showSettings();
+        const QPoint background(4, 300);
+        QCOMPARE(pixel(background), palette::color("dark", 900));
+        QQuickItem* picker = openByMouse("ThemePicker");
+        screenshot("theme-list-dark");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 0));
+        QVERIFY(!isOpen(picker));
+        QCOMPARE(preferences().theme(), "light");
+        QVERIFY(!Theme::instance()->dark());
+        QCOMPARE(pixel(background), palette::color("light", 100));
+        QCOMPARE(shown("ThemePicker"), "light");
+        screenshot("settings-light");
+        openByMouse("FromLanguagePicker");
+        screenshot("language-list-light");
+        QTest::keyClick(m_window, Qt::Key_Escape);
+
+        // Back to dark; leaving and coming back shows it.
+        openByMouse("ThemePicker");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 1));
+        QCOMPARE(pixel(background), palette::color("dark", 900));
+        showSettings();
+        QCOMPARE(shown("ThemePicker"), "dark");
+    }
+
+    void keysChooseAndTypeAhead() {
+        showSettings();
+        QQuickItem* picker = item("FromLanguagePicker");
+        picker->forceActiveFocus();
+        // On the closed trigger, typing chooses at once.
+        QTest::keyClick(m_window, Qt::Key_N);
+        QCOMPARE(preferences().fromLanguage(), "Nepali");
+        QVERIFY(!isOpen(picker));
+
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QVERIFY(isOpen(picker));
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QVERIFY(isOpen(picker));
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(!isOpen(picker));
+        QCOMPARE(preferences().fromLanguage(), "Nepali");
+        QVERIFY(picker->hasActiveFocus());
+
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QVERIFY(isOpen(picker));
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(!isOpen(picker));
+        QCOMPARE(preferences().fromLanguage(), "Yoruba");
+        QCOMPARE(shown("FromLanguagePicker"), "Yoruba");
+        QVERIFY(picker->hasActiveFocus());
+
+        // Typing in the open list moves the highlight; Space inside a search is part of it, so it
+        // neither chooses nor closes.
+        QTest::keyClick(m_window, Qt::Key_Enter);
+        for (char key : std::string_view("norwegian n"))
+            QTest::keyClick(m_window, key);
+        QVERIFY(isOpen(picker));
+        QCOMPARE(preferences().fromLanguage(), "Yoruba");
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(!isOpen(picker));
+        QCOMPARE(preferences().fromLanguage(), "Norwegian Nynorsk");
+        QTest::qWait(1100); // the search is forgotten
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QVERIFY(isOpen(picker));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        preferences().updateFromLanguage("English");
+    }
+
+    void pressDragReleaseChoosesInOneGesture() {
+        showSettings();
+        QQuickItem* picker = item("ThemePicker");
+        const QPoint trigger = centreOf(picker);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, trigger);
+        QVERIFY(isOpen(picker)); // at the press
+        QTest::qWait(200);
+        // The theme row is near the bottom: its list opens above.
+        QVERIFY(entryPoint(picker, 0).y() < trigger.y());
+        QTest::mouseMove(m_window, trigger + QPoint(6, -8));
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, trigger + QPoint(6, -8));
+        QVERIFY(isOpen(picker)); // within 10 px of the press: ignored
+        QTest::keyClick(m_window, Qt::Key_Escape);
+
+        QTest::mousePress(m_window, Qt::LeftButton, {}, trigger);
+        QTest::qWait(200);
+        const QPoint light = entryPoint(picker, 0);
+        QTest::mouseMove(m_window, (trigger + light) / 2);
+        QTest::mouseMove(m_window, light);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, light);
+        QVERIFY(!isOpen(picker));
+        QCOMPARE(preferences().theme(), "light");
+
+        // A release away from the press and outside the list closes it without a choice.
+        QTest::mousePress(m_window, Qt::LeftButton, {}, trigger);
+        QTest::mouseMove(m_window, trigger + QPoint(0, 40));
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, trigger + QPoint(0, 40));
+        QVERIFY(!isOpen(picker));
+        QCOMPARE(preferences().theme(), "light");
+        preferences().updateTheme("dark");
+    }
+
+    void outsidePressClosesWithoutReachingTheScreen() {
+        showSettings();
+        QQuickItem* picker = openByMouse("InputDevicePicker");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(item("backLink")));
+        QVERIFY(!isOpen(picker));
+        QCOMPARE(navigation().place(), "/settings");
+        QVERIFY(picker->hasActiveFocus());
+        QCOMPARE(preferences().inputDevice(), "");
+
+        openByMouse("InputDevicePicker");
+        m_window->resize(m_window->width() + 20, m_window->height());
+        QTRY_VERIFY(!isOpen(picker));
+        m_window->resize(m_window->width() - 20, m_window->height());
+    }
+
+    void deviceChoiceStartsTheMonitor() {
+        showSettings();
+        QQuickItem* picker = openByMouse("InputDevicePicker");
+        QCOMPARE(picker->property("model").value<QObject*>()->property("count").toInt(), 2);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 1));
+        QCOMPARE(preferences().inputDevice(), "hp");
+        QCOMPARE(shown("InputDevicePicker"), "Headphones");
+        QTRY_VERIFY(m_platform.log().contains("player 1 output hp"));
+    }
+
+    void openDeviceListFollowsTheDevices() {
+        showSettings();
+        QQuickItem* picker = openByMouse("OutputDevicePicker");
+        auto* model = picker->property("model").value<QObject*>();
+        const QList<AudioDevice> before = preferences().devices();
+        preferences().setDevices(before + QList<AudioDevice>{{"usb", "USB Headset"}});
+        QCOMPARE(model->property("count").toInt(), 3);
+        preferences().setDevices({before.first()});
+        QCOMPARE(model->property("count").toInt(), 1);
+        QVERIFY(isOpen(picker));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        preferences().setDevices(before);
+    }
+
+    void onlyTheThemeFollowsLaterChanges() {
+        showSettings();
+        preferences().updateFromLanguage("German");
+        preferences().updateOutputDevice("hp");
+        preferences().updateTheme("light");
+        QCOMPARE(shown("FromLanguagePicker"), "English");
+        QCOMPARE(shown("OutputDevicePicker"), "Speakers");
+        QCOMPARE(shown("ThemePicker"), "light");
+        showSettings();
+        QCOMPARE(shown("FromLanguagePicker"), "German");
+        QCOMPARE(shown("OutputDevicePicker"), "Headphones");
+        preferences().updateTheme("dark");
+        preferences().updateFromLanguage("Klingon");
+        showSettings();
+        QCOMPARE(shown("FromLanguagePicker"), ""); // not in the table: the chevron alone
+        preferences().updateFromLanguage("English");
+    }
+
+    void backArrowReturnsToTheRecordScreen() {
+        showSettings();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(item("backLink")));
+        QCOMPARE(navigation().place(), "/settings/settings");
+        QTRY_VERIFY(!item("ThemePicker"));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    // A private, empty preferences store for this run.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The routing keeps using the platform until the application object goes.
+    TestPlatform platform;
+    QGuiApplication app(argc, argv);
+    SettingsScreenTest test(platform);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "settings_screen_test.moc"

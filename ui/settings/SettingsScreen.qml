@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Shapes
+import Zarnu.Theme
+import Zarnu.Settings
+import Zarnu.Frame
+
+// The settings screen: a header with the back arrow to the record screen and five rows, each a
+// label over a picker that changes one of the stored choices at once.
+Item {
+    id: screen
+
+    implicitHeight: page.implicitHeight
+
+    // Device entries for both device pickers, in the order the routing pass listed them.
+    readonly property var deviceEntries: SettingsEntries.devices(Preferences.devices)
+
+    Column {
+        id: page
+
+        width: parent.width
+
+        Item {
+            id: header
+
+            width: parent.width
+            height: 12 + 24 + 12
+
+            Item {
+                id: headerButton
+
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 24
+                opacity: 0
+                transform: Translate {
+                    id: drop
+                }
+
+                // Shrinks under the pointer; springs back when it leaves.
+                HoverHandler {
+                    id: hover
+
+                    onHoveredChanged: {
+                        if (hovered) {
+                            release.stop();
+                            shrink.restart();
+                        } else {
+                            shrink.stop();
+                            release.start();
+                        }
+                    }
+                }
+
+                NumberAnimation {
+                    id: shrink
+
+                    target: headerButton
+                    property: "scale"
+                    to: 0.9
+                    duration: 200
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: Theme.curve("ease-in-out")
+                }
+
+                Spring {
+                    id: release
+
+                    target: headerButton
+                    property: "scale"
+                    to: 1
+                    stiffness: 550
+                    damping: 30
+                    mass: 1
+                }
+
+                ParallelAnimation {
+                    id: entrance
+
+                    running: true
+
+                    NumberAnimation {
+                        target: headerButton
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: 500
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Theme.curve("ease-in-out")
+                    }
+                    NumberAnimation {
+                        target: drop
+                        property: "y"
+                        from: -50
+                        to: 0
+                        duration: 500
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Theme.curve("ease-in-out")
+                    }
+                }
+
+                Link {
+                    objectName: "backLink"
+                    anchors.fill: parent
+                    target: "settings"
+
+                    Shape {
+                        width: 24
+                        height: 24
+                        layer.enabled: true
+                        layer.samples: 4
+
+                        ShapePath {
+                            fillColor: Theme.textColor
+                            strokeColor: "transparent"
+
+                            PathSvg {
+                                path: "M8 7V11L2 6L8 1V5H13C17.4183 5 21 8.58172 21 13C21 17.4183 17.4183 21 13 21H4V19H13C16.3137 19 19 16.3137 19 13C19 9.68629 16.3137 7 13 7H8Z"
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Column {
+            id: mainArea
+
+            x: 20
+            width: parent.width - 2 * 20
+            topPadding: 20
+            bottomPadding: 20
+            spacing: 20
+
+            SettingsRow {
+                label: "Input Device  :"
+
+                Picker {
+                    objectName: "InputDevicePicker"
+                    width: parent.width
+                    placeholder: "Select Device"
+                    maximumListHeight: 300
+                    entries: screen.deviceEntries
+                    Component.onCompleted: value = Preferences.inputDevice
+                    onChosen: value => Preferences.updateInputDevice(value)
+                }
+            }
+
+            SettingsRow {
+                label: "Output Device  :"
+
+                Picker {
+                    objectName: "OutputDevicePicker"
+                    width: parent.width
+                    placeholder: "Select Device"
+                    maximumListHeight: 300
+                    entries: screen.deviceEntries
+                    Component.onCompleted: value = Preferences.outputDevice
+                    onChosen: value => Preferences.updateOutputDevice(value)
+                }
+            }
+
+            SettingsRow {
+                label: "Translate from :"
+
+                Picker {
+                    objectName: "FromLanguagePicker"
+                    width: parent.width
+                    placeholder: "Select language"
+                    maximumListHeight: 300
+                    entries: Languages.sourceLanguages
+                    Component.onCompleted: value = Preferences.fromLanguage
+                    onChosen: value => Preferences.updateFromLanguage(value)
+                }
+            }
+
+            SettingsRow {
+                label: "To :"
+
+                Picker {
+                    objectName: "ToLanguagePicker"
+                    width: parent.width
+                    placeholder: "Select language"
+                    maximumListHeight: 300
+                    entries: Languages.targetLanguages
+                    Component.onCompleted: value = Preferences.toLanguage
+                    onChosen: value => Preferences.updateToLanguage(value)
+                }
+            }
+
+            SettingsRow {
+                label: "theme :"
+
+                Picker {
+                    objectName: "ThemePicker"
+                    width: parent.width
+                    placeholder: "Select Theme"
+                    entries: ["light", "dark"]
+                    // The only picker that follows later changes of its choice.
+                    value: Preferences.theme
+                    onChosen: value => Preferences.updateTheme(value)
+                }
+            }
+        }
+    }
+}
