@@ -1,0 +1,192 @@
+// The client and zarnu-call against a real local Space process.
+#include "files.h"
+#include "fixtures.h"
+#include "space_process.h"
+#include "wav_fixture.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+// Half a second of a 440 Hz tone at 16 kHz, mono: what the echo Space gives back unchanged.
+QByteArray recording() {
+    return makeWav(16000, 1, 8000, [](int frame, int) {
+        return static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * frame / 16000.0));
+    });
+}
+
+QVariantList runInputs(const QVariant& file) {
+    return {
+        "S2ST (Speech to Speech translation)", "file", file, file, "Howdy!", "English", "French"};
+}
+
+QByteArray fetch(const QString& address) {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(address)));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        done.wait(10000);
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : "";
+    delete reply;
+    return body;
+}
+
+struct CallResult {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QByteArray out, err;
+};
+
+CallResult runCall(const QStringList& arguments, const QProcessEnvironment& environment = {}) {
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ZARNU_CALL_EXECUTABLE), arguments);
+    CallResult result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    for (const QByteArray& line : result.out.split('\n'))
+        if (!line.isEmpty())
+            result.lines.append(QJsonDocument::fromJson(line).object());
+    return result;
+}
+
+} // namespace
+
+class LocalSpaceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(m_space.isRunning());
+        QVERIFY(m_files.isValid());
+        m_wav = m_files.filePath("speech.wav");
+        QFile file(m_wav);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(recording());
+    }
+
+    void translationJobEndToEnd() {
+        const auto handle = await(gradio::client(m_space.base() + "/"));
+        QVERIFY(handle->api_info().has_value());
+        const QVariant wav = QVariant::fromValue(gradio::FileValue{recording(), "audio/wav", {}});
+
+        // The recording stands twice among the inputs: it is uploaded twice.
+        const QJsonObject run =
+            handle->api_info()->value("named_endpoints").toObject().value("/run").toObject();
+        const QJsonArray sent =
+            await(gradio::handle_blob(handle->appBase(), runInputs(wav), run, {}));
+        const QString first = sent[2].toObject().value("name").toString();
+        const QString second = sent[3].toObject().value("name").toString();
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(first != second);
+        QCOMPARE(sent[0], QJsonValue("S2ST (Speech to Speech translation)"));
+
+        EventLog log;
+        const QJsonObject result = await(handle->predict(
+            "/run", runInputs(wav), {}, [&log](gradio::Job& job) { log.listen(job); }));
+        QCOMPARE(log.events.first().value("queue").toBool(), true); // the queue path
+        QCOMPARE(log.summary().last(), "status:complete");
+        const QJsonObject speech = result.value("data").toArray().at(0).toObject();
+        QVERIFY(speech.value("is_file").toBool());
+        const QString address = speech.value("data").toString();
+        QCOMPARE(address, m_space.base() + "/file=" + speech.value("name").toString());
+
+        const WavContent translated = readWav(fetch(address));
+        const WavContent original = readWav(recording());
+        QCOMPARE(translated.rate, 16000);
+        QCOMPARE(translated.channels, 1);
+        QCOMPARE(translated.bits, 16);
+        QCOMPARE(translated.samples, original.samples);
+    }
+
+    void callPrintsEveryEvent() {
+        const QString data = "[\"S2ST (Speech to Speech translation)\", \"file\", null, null, "
+                             "\"Howdy!\", \"English\", \"French\"]";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZC_TOKEN", "hf_CALLSECRET");
+        const CallResult call =
+            runCall({m_space.base(), "/run", "--data", data, "--file", "2=" + m_wav, "--file",
+                     "3=" + m_wav + ":audio/wav", "--token-env", "ZC_TOKEN"},
+                    environment);
+        QCOMPARE(call.exitCode, 0);
+        QVERIFY(call.lines.size() >= 3);
+        QCOMPARE(call.lines.first().value("type").toString(), "status");
+        QCOMPARE(call.lines.first().value("stage").toString(), "pending");
+        QCOMPARE(call.lines.last().value("stage").toString(), "complete");
+        const QList<QJsonObject> data_lines = [&] {
+            QList<QJsonObject> found;
+            for (const QJsonObject& line : call.lines)
+                if (line.value("type") == "data")
+                    found.append(line);
+            return found;
+        }();
+        QCOMPARE(data_lines.size(), 1);
+        const QString address =
+            data_lines[0].value("data").toArray().at(0).toObject().value("data").toString();
+        QVERIFY(address.startsWith(m_space.base() + "/file="));
+        QCOMPARE(readWav(fetch(address)).samples, readWav(recording()).samples);
+        for (const QJsonObject& line : call.lines) {
+            QCOMPARE(line.value("endpoint").toString(), "/run");
+            QCOMPARE(line.value("fn_index").toInt(), 0);
+        }
+        QVERIFY(!call.out.contains("hf_CALLSECRET"));
+        QVERIFY(!call.err.contains("hf_CALLSECRET"));
+    }
+
+    void callFailures_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("lastStage"); // of the last JSON line; empty: no lines
+        QTest::newRow("no endpoint") << QStringList{"SPACE"} << 2 << "";
+        QTest::newRow("data not an array")
+            << QStringList{"SPACE", "/run", "--data", "{}"} << 2 << "";
+        QTest::newRow("bad file argument")
+            << QStringList{"SPACE", "/run", "--file", "x"} << 2 << "";
+        QTest::newRow("missing file")
+            << QStringList{"SPACE", "/run", "--file", "0=/nonexistent.wav"} << 2 << "";
+        QTest::newRow("unset token variable")
+            << QStringList{"SPACE", "/run", "--token-env", "ZARNU_NO_SUCH_VARIABLE"} << 2 << "";
+        QTest::newRow("unknown option") << QStringList{"SPACE", "/run", "--verbose"} << 2 << "";
+        QTest::newRow("unknown endpoint") << QStringList{"SPACE", "/nothing"} << 1 << "";
+        QTest::newRow("job fails on the server")
+            << QStringList{"SPACE", "/run", "--data", "[\"S2ST\"]"} << 1 << "error";
+        QTest::newRow("nothing listening") << QStringList{"http://127.0.0.1:1/", "/run"} << 1 << "";
+    }
+    void callFailures() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, lastStage);
+        arguments.replaceInStrings("SPACE", m_space.base());
+        const CallResult call = runCall(arguments);
+        QCOMPARE(call.exitCode, exitCode);
+        QVERIFY(call.err.contains("zarnu-call: "));
+        if (lastStage.isEmpty()) {
+            for (const QJsonObject& line : call.lines)
+                QCOMPARE(line.value("type").toString(), "connection");
+            QVERIFY(exitCode == 1 || call.lines.isEmpty());
+        } else {
+            QCOMPARE(call.lines.last().value("stage").toString(), lastStage);
+            QVERIFY(!call.lines.last().value("message").toString().isEmpty());
+        }
+    }
+
+private:
+    SpaceProcess m_space;
+    QTemporaryDir m_files;
+    QString m_wav;
+};
+
+QTEST_GUILESS_MAIN(LocalSpaceTest)
+#include "local_space_test.moc"

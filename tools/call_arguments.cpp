@@ -1,0 +1,121 @@
+#include "call_arguments.h"
+
+#include "file_value.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+
+const char* const callUsage =
+    "usage: zarnu-call REFERENCE ENDPOINT [--data JSON-ARRAY] [--file INDEX=PATH[:MEDIA-TYPE]]... "
+    "[--token-env NAME]\n";
+
+namespace {
+
+struct FileArgument {
+    int index = 0;
+    QString path;
+    QString mediaType;
+};
+
+// INDEX=PATH[:MEDIA-TYPE]; a suffix counts as a media type only when it looks like one, so
+// paths with ":" in them still work.
+std::optional<FileArgument> parseFile(const QString& text, QString& error) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d+)=(.+?)(?::([A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+))?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        error = QStringLiteral("--file takes INDEX=PATH[:MEDIA-TYPE], not \"%1\".").arg(text);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int index = match.captured(1).toInt(&ok);
+    if (!ok || index > 10'000) {
+        error = QStringLiteral("--file index %1 is out of range.").arg(match.captured(1));
+        return std::nullopt;
+    }
+    return FileArgument{index, match.captured(2), match.captured(3)};
+}
+
+} // namespace
+
+std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QString& error) {
+    QStringList positional;
+    QString dataText = QStringLiteral("[]");
+    QList<FileArgument> files;
+    QString tokenVariable;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool takesValue = argument == QLatin1String("--data") ||
+                                argument == QLatin1String("--file") ||
+                                argument == QLatin1String("--token-env");
+        if (takesValue && i + 1 >= arguments.size()) {
+            error = argument + QStringLiteral(" needs a value.");
+            return std::nullopt;
+        }
+        if (argument == QLatin1String("--data")) {
+            dataText = arguments[++i];
+        } else if (argument == QLatin1String("--file")) {
+            const auto file = parseFile(arguments[++i], error);
+            if (!file)
+                return std::nullopt;
+            files.append(*file);
+        } else if (argument == QLatin1String("--token-env")) {
+            tokenVariable = arguments[++i];
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("Unknown option %1.").arg(argument);
+            return std::nullopt;
+        } else {
+            positional.append(argument);
+        }
+    }
+    if (positional.size() != 2) {
+        error = QStringLiteral("Give a REFERENCE and an ENDPOINT.");
+        return std::nullopt;
+    }
+
+    CallArguments call;
+    call.reference = positional[0];
+    bool isNumber = false;
+    const int fnIndex = positional[1].toInt(&isNumber);
+    call.endpoint = isNumber ? QVariant(fnIndex) : QVariant(positional[1]);
+
+    QJsonParseError parseError;
+    const QJsonDocument data = QJsonDocument::fromJson(dataText.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !data.isArray()) {
+        error = QStringLiteral("--data must be a JSON array.");
+        return std::nullopt;
+    }
+    call.data = data.array().toVariantList();
+
+    static const QMimeDatabase mimeTypes;
+    for (const FileArgument& file : std::as_const(files)) {
+        QFile source(file.path);
+        if (!source.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("Cannot read %1: %2").arg(file.path, source.errorString());
+            return std::nullopt;
+        }
+        const QByteArray content = source.readAll();
+        const QString mediaType =
+            file.mediaType.isEmpty()
+                ? mimeTypes.mimeTypeForFileNameAndData(file.path, content).name()
+                : file.mediaType;
+        while (call.data.size() <= file.index)
+            call.data.append(QVariant::fromValue(nullptr));
+        call.data[file.index] = QVariant::fromValue(
+            gradio::FileValue{content, mediaType, QFileInfo(file.path).fileName()});
+    }
+
+    if (!tokenVariable.isEmpty()) {
+        call.token = qEnvironmentVariable(tokenVariable.toLocal8Bit().constData());
+        if (call.token.isEmpty()) {
+            error =
+                QStringLiteral("The environment variable %1 holds no token.").arg(tokenVariable);
+            return std::nullopt;
+        }
+    }
+    return call;
+}

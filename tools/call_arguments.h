@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// What a zarnu-call command line asks for.
+struct CallArguments {
+    QString reference;
+    QVariant endpoint; // a name ("/run") or an fn_index (int)
+    QVariantList data; // the inputs, with file values in place
+    QString token;     // read from the environment variable named by --token-env
+};
+
+// Reads the arguments after the program name; nullopt with a message in error when they are
+// wrong (a missing value, JSON that is not an array, an unreadable file, an unset variable).
+std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QString& error);
+
+extern const char* const callUsage;

@@ -1,0 +1,69 @@
+// zarnu-call: connects to a Gradio application, runs one endpoint with predict and writes every
+// connection status record and job event as one JSON line, the moment it happens.
+#include "call_arguments.h"
+#include "client.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void writeLine(const QJsonObject& record) {
+    const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+void writeError(const QString& message) {
+    std::fprintf(stderr, "zarnu-call: %s\n", qPrintable(message));
+}
+
+// Connection status records carry no type of their own: "connection" tells them from job events.
+void writeConnectionStatus(const QJsonObject& record) {
+    QJsonObject line = record;
+    line.insert("type", "connection");
+    writeLine(line);
+}
+
+QCoro::Task<int> call(CallArguments arguments) {
+    gradio::ClientOptions options;
+    options.hf_token = arguments.token;
+    options.status_callback = writeConnectionStatus;
+    try {
+        const QString reference = arguments.reference;
+        const auto handle = co_await gradio::client(reference, options);
+        const std::function<void(gradio::Job&)> observe = [](gradio::Job& job) {
+            for (const char* type : {"status", "data", "log"})
+                job.on(type, writeLine);
+        };
+        const QVariant noEventData;
+        co_await handle->predict(arguments.endpoint, arguments.data, noEventData, observe);
+        co_return 0;
+    } catch (const gradio::Error& error) {
+        writeError(error.message());
+    }
+    co_return 1;
+}
+
+QCoro::Task<> run(QCoreApplication& app, CallArguments arguments) {
+    const int code = co_await call(arguments);
+    app.exit(code);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString error;
+    const auto arguments = parseCallArguments(app.arguments().mid(1), error);
+    if (!arguments) {
+        writeError(error);
+        std::fputs(callUsage, stderr);
+        return 2;
+    }
+    // Diagnostics go to standard error; standard output holds only the JSON lines.
+    QTimer::singleShot(0, &app, [&app, arguments = *arguments] { run(app, arguments); });
+    return app.exec();
+}
