@@ -243,6 +243,64 @@ private slots:
         QTRY_VERIFY(server.sockets.value(0).disconnected);
     }
 
+    void generatingUpdates() {
+        TestServer server;
+        server.serveSpace(spaceConfig(), spaceInfo());
+        const auto generating = [](const QString& text) {
+            return TestServer::send(
+                msg("process_generating", {{"success", true},
+                                           {"average_duration", 0.5},
+                                           {"output", QJsonObject{{"data", QJsonArray{text}}}}}));
+        };
+        server.setQueueScript({TestServer::send(msg("send_data")), TestServer::expect(),
+                               generating("a"), generating("ab"),
+                               TestServer::send(completed({"abc"})), TestServer::hold()});
+        auto handle = connectTo(server);
+        EventLog log;
+        const QJsonObject result =
+            await(handle->predict("/run", {}, {}, [&log](gradio::Job& job) { log.listen(job); }));
+        QCOMPARE(log.summary(),
+                 QStringList({"status:pending", "status:generating", "data", "status:generating",
+                              "data", "data", "status:complete"}));
+        QCOMPARE(log.events[1].value("eta").toDouble(), 0.5);
+        QVERIFY(log.events[1].value("message").isNull());
+        QCOMPARE(log.events[2].value("data").toArray(), QJsonArray{"a"});
+        QCOMPARE(result.value("data").toArray(), QJsonArray{"abc"});
+    }
+
+    void httpRequestWithoutAnswer() {
+        TestServer server;
+        server.serveSpace(spaceConfig(), spaceInfo());
+        server.route("POST", "/run/echo", TestServer::Response{200, {}, {}, true});
+        auto handle = connectTo(server);
+        gradio::settings::setJobLimit(300ms);
+        const QJsonObject failure = predictFailure(*handle, "/echo", {"x"});
+        gradio::settings::setJobLimit(3s);
+        QCOMPARE(failure.value("message").toString(), "Connection errored out.");
+        QCOMPARE(failure.value("queue").toBool(), false);
+    }
+
+    void nameWithoutSlash() {
+        // Found by its fn_index, but the description is filed under "/echo": no normalisation
+        // by return component, only file records become addresses.
+        TestServer server;
+        server.serveSpace(spaceConfig(), spaceInfo());
+        const QJsonObject record{{"is_file", true}, {"name", "/tmp/o.wav"}, {"data", QJsonValue()}};
+        server.route("POST", "/run/echo",
+                     TestServer::json(QJsonObject{{"data", QJsonArray{record, "text"}}}));
+        auto handle = connectTo(server);
+        auto job = handle->submit("echo", {});
+        EventLog log;
+        log.listen(*job);
+        QTRY_VERIFY(job->finished());
+        QCOMPARE(server.requestsTo("/run/echo").size(), 1);
+        QCOMPARE(log.events.value(1).value("endpoint").toString(), "echo");
+        const QJsonArray outputs = log.events.value(1).value("data").toArray();
+        QCOMPARE(outputs[0].toObject().value("data").toString(),
+                 server.address() + "/file=/tmp/o.wav");
+        QCOMPARE(outputs[1], QJsonValue("text"));
+    }
+
     void statusAfterCompletionIsDropped() {
         TestServer server;
         server.serveSpace(spaceConfig(), spaceInfo());
