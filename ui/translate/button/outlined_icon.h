@@ -1,0 +1,65 @@
+#pragma once
+
+#include "outline_drawing.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+// A one-path icon in a square box, filled, with an outline that can be drawn progressively
+// along the path. Painted into a texture that is kept while nothing about the icon changes, so
+// moving, scaling or turning it costs no painting.
+class OutlinedIcon : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // SVG path data in the box's units.
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    // The box is `box` × `box` units, drawn over the item's whole width and height.
+    Q_PROPERTY(double box READ box WRITE setBox NOTIFY lookChanged)
+    Q_PROPERTY(QColor fill READ fill WRITE setFill NOTIFY lookChanged)
+    // Transparent for no outline.
+    Q_PROPERTY(QColor outline READ outline WRITE setOutline NOTIFY lookChanged)
+    // In box units.
+    Q_PROPERTY(double outlineWidth READ outlineWidth WRITE setOutlineWidth NOTIFY lookChanged)
+    // How much of the outline is drawn, from 0 (none) to 1 (all), from the path's start.
+    Q_PROPERTY(double drawn READ drawn WRITE setDrawn NOTIFY lookChanged)
+    // The outline's whole length in box units; 0 when the path cannot be read.
+    Q_PROPERTY(double length READ length NOTIFY pathChanged)
+
+public:
+    explicit OutlinedIcon(QQuickItem* parent = nullptr);
+
+    QString path() const { return m_pathData; }
+    void setPath(const QString& path);
+    double box() const { return m_box; }
+    void setBox(double box);
+    QColor fill() const { return m_fill; }
+    void setFill(const QColor& fill);
+    QColor outline() const { return m_outline; }
+    void setOutline(const QColor& outline);
+    double outlineWidth() const { return m_outlineWidth; }
+    void setOutlineWidth(double width);
+    double drawn() const { return m_drawn; }
+    void setDrawn(double drawn);
+    double length() const { return m_drawing.length(); }
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void pathChanged();
+    void lookChanged();
+
+private:
+    void rebuild();
+    void changed();
+
+    QString m_pathData;
+    QPainterPath m_path;
+    OutlineDrawing m_drawing;
+    double m_box = 24;
+    QColor m_fill = Qt::black;
+    QColor m_outline = Qt::transparent;
+    double m_outlineWidth = 1;
+    double m_drawn = 1;
+};

@@ -1,0 +1,70 @@
+#include "tooltip_opening.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickWindow>
+#include <QTouchEvent>
+
+TooltipOpening::TooltipOpening(QObject* parent) : QObject(parent) {}
+
+void TooltipOpening::setAnchor(QQuickItem* anchor) {
+    if (anchor == m_anchor)
+        return;
+    if (m_anchor)
+        disconnect(m_anchor, nullptr, this, nullptr);
+    m_anchor = anchor;
+    if (anchor) {
+        connect(anchor, &QQuickItem::windowChanged, this, &TooltipOpening::watchWindow);
+        watchWindow(anchor->window());
+    } else {
+        watchWindow(nullptr);
+    }
+    emit anchorChanged();
+}
+
+void TooltipOpening::watchWindow(QQuickWindow* window) {
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+void TooltipOpening::setOpen(bool open) {
+    if (open == m_open)
+        return;
+    m_open = open;
+    emit openChanged();
+}
+
+bool TooltipOpening::inside(QQuickItem* item, const QPointF& scenePoint) {
+    return item && item->isVisible() && item->contains(item->mapFromScene(scenePoint));
+}
+
+void TooltipOpening::pressedAt(const QPointF& scenePoint) {
+    if (!inside(m_anchor, scenePoint) && !inside(m_tooltip, scenePoint))
+        setOpen(false);
+}
+
+bool TooltipOpening::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_open || watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            escapePressed();
+        break;
+    case QEvent::MouseButtonPress:
+        pressedAt(static_cast<QMouseEvent*>(event)->scenePosition());
+        break;
+    case QEvent::TouchBegin:
+        for (const auto& point : static_cast<QTouchEvent*>(event)->points())
+            pressedAt(point.scenePosition());
+        break;
+    default:
+        break;
+    }
+    return false;
+}
