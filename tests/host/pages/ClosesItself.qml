@@ -1,0 +1,9 @@
+import QtQuick
+import QtQuick.Window
+import Zarnu.Host
+
+// Closes itself through the host as soon as it is shown.
+Window {
+    onVisibleChanged: if (visible)
+        WindowHost.call("main", "close")
+}
