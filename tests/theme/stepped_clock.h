@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAnimationDriver>
+#include <QCoreApplication>
 
 // Drives every animation of the thread by hand, so a test can look at a motion at exact moments.
 class SteppedClock : public QAnimationDriver {
@@ -10,9 +11,12 @@ public:
 
     qint64 elapsed() const override { return m_elapsed; }
 
-    // Moves time on by `ms` in frames of at most `frame` ms, as a display would.
+    // Moves time on by `ms` in frames of at most `frame` ms, as a display would. Animations
+    // started since the last frame join at the first one: Qt registers them through posted
+    // events, which are delivered first.
     void step(int ms, int frame = 16) {
         while (ms > 0) {
+            QCoreApplication::sendPostedEvents();
             const int slice = qMin(ms, frame);
             m_elapsed += slice;
             ms -= slice;

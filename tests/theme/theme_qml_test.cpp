@@ -106,8 +106,8 @@ private slots:
     // A spring driving a property starts from wherever something else left it.
     void springDrivesATargetProperty() {
         SteppedClock clock;
-        auto item = create(m_engine, "Item { property alias spring: s;"
-                                     " Spring { id: s; target: parent; property: 'scale';"
+        auto item = create(m_engine, "Item { id: root; property alias spring: s;"
+                                     " Spring { id: s; target: root; property: 'scale';"
                                      " to: 1; stiffness: 550; damping: 30 } }");
         QVERIFY(item);
         auto spring = item->property("spring").value<QObject*>();
@@ -124,7 +124,7 @@ private slots:
 
     void spinTurnsOncePerSecond() {
         SteppedClock clock;
-        auto item = create(m_engine, "Item { Spin { target: parent; running: true } }");
+        auto item = create(m_engine, "Item { id: root; Spin { target: root; running: true } }");
         QVERIFY(item);
         clock.step(250, 1);
         QCOMPARE(number(item.get(), "rotation"), 90.0);
@@ -150,7 +150,7 @@ private slots:
         QFETCH(int, ms);
         QFETCH(double, rotation);
         SteppedClock clock;
-        auto item = create(m_engine, "Item { Slow { target: parent; running: true } }");
+        auto item = create(m_engine, "Item { id: root; Slow { target: root; running: true } }");
         QVERIFY(item);
         clock.step(ms, 1);
         QVERIFY2(
@@ -164,12 +164,13 @@ private slots:
     void enterAndExit() {
         SteppedClock clock;
         auto item = create(m_engine, R"(Item {
+            id: root
             property alias enter: enter
             property alias exit: exit
             property alias shift: shift
             transform: Translate { id: shift }
-            Enter { id: enter; target: parent; shift: shift; opacity: 0; y: -50; scale: 0.5 }
-            Exit { id: exit; target: parent; shift: shift; opacity: 0; x: 20 }
+            Enter { id: enter; target: root; shift: shift; opacity: 0; y: -50; scale: 0.5 }
+            Exit { id: exit; target: root; shift: shift; opacity: 0; x: 20 }
         })");
         QVERIFY(item);
         auto shift = item->property("shift").value<QObject*>();
@@ -195,8 +196,8 @@ private slots:
 
     void enterWithoutShiftIsQuiet() {
         SteppedClock clock;
-        auto item =
-            create(m_engine, "Item { Enter { target: parent; opacity: 0; running: true } }");
+        auto item = create(m_engine,
+                           "Item { id: root; Enter { target: root; opacity: 0; running: true } }");
         QVERIFY(item);
         clock.step(200);
         QCOMPARE(number(item.get(), "opacity"), 1.0);
