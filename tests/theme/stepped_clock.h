@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QAnimationDriver>
 #include <QCoreApplication>
 
 // Drives every animation of the thread by hand, so a test can look at a motion at exact moments.
 class SteppedClock : public QAnimationDriver {
 public:
-    SteppedClock() { install(); }
-    ~SteppedClock() override { uninstall(); }
+    // Qt's animation timer adds the real time it spent idle to its first frame after a start. A
+    // clock that keeps one animation running from the outset takes that gap before any test's
+    // animation exists, so every frame after it is exactly as long as the clock says.
+    SteppedClock() {
+        install();
+        m_keeper.start();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        advance();
+    }
+    ~SteppedClock() override {
+        m_keeper.stop();
+        uninstall();
+    }
 
     qint64 elapsed() const override { return m_elapsed; }
 
@@ -25,7 +38,16 @@ public:
     }
 
 private:
+    class Keeper : public QAbstractAnimation {
+    public:
+        int duration() const override { return -1; }
+
+    protected:
+        void updateCurrentTime(int) override {}
+    };
+
     qint64 m_elapsed = 0;
+    Keeper m_keeper;
 };
 
 // An independent cubic Bézier from (0, 0) to (1, 1): the curve's height where it is at `x`.

@@ -126,10 +126,12 @@ private slots:
         SteppedClock clock;
         auto item = create(m_engine, "Item { id: root; Spin { target: root; running: true } }");
         QVERIFY(item);
+        // QML's animations join the clock one frame (here 1 ms, 0.36 degrees) after they start.
         clock.step(250, 1);
-        QCOMPARE(number(item.get(), "rotation"), 90.0);
+        QVERIFY(std::abs(number(item.get(), "rotation") - 90) <= 0.36);
+        const double quarter = number(item.get(), "rotation");
         clock.step(1000, 1);
-        QCOMPARE(number(item.get(), "rotation"), 90.0);
+        QCOMPARE(number(item.get(), "rotation"), quarter);
     }
 
     void slowTurnsBackAndForth_data() {
@@ -177,10 +179,16 @@ private slots:
         QMetaObject::invokeMethod(item->property("enter").value<QObject*>(), "start");
         QCOMPARE(number(item.get(), "opacity"), 0.0);
         QCOMPARE(number(shift, "y"), -50.0);
+        // Half way, give or take the 1 ms frame by which the animation joins the clock late.
         clock.step(75, 1);
+        const double early = bezierAt(0.25, 0.1, 0.25, 1, 74.0 / 150);
         const double eased = bezierAt(0.25, 0.1, 0.25, 1, 0.5);
-        QVERIFY(std::abs(number(item.get(), "scale") - (0.5 + 0.5 * eased)) < 1e-3);
-        QVERIFY(std::abs(number(shift, "y") - (-50 + 50 * eased)) < 0.1);
+        const double scale = number(item.get(), "scale");
+        QVERIFY2(scale >= 0.5 + 0.5 * early - 1e-6 && scale <= 0.5 + 0.5 * eased + 1e-6,
+                 qPrintable(QString::number(scale)));
+        const double y = number(shift, "y");
+        QVERIFY2(y >= -50 + 50 * early - 1e-6 && y <= -50 + 50 * eased + 1e-6,
+                 qPrintable(QString::number(y)));
         clock.step(100);
         QCOMPARE(number(item.get(), "opacity"), 1.0);
         QCOMPARE(number(item.get(), "scale"), 1.0);
