@@ -1,0 +1,216 @@
+// The program's main job with real parts: the app's own main window under Xvfb, the test
+// environment's PulseAudio server (the virtual microphone fed with flite speech, two null sinks
+// as playback devices) and a local Space (`zarnu-space --engine echo`, which answers with the
+// recording itself) on loopback, seen through a relay that keeps what was uploaded.
+#include "log_capture.h"
+#include "main_window.h"
+#include "preferences/preferences.h"
+#include "screen_table.h"
+#include "sound_check.h"
+#include "upload_recorder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using namespace soundcheck;
+
+namespace {
+
+// Silence on a null sink's monitor is exactly 0; flite speech measures around 0.05.
+constexpr double heard = 0.005;
+const QString speakers = QStringLiteral("zarnu_speakers");
+const QString headphones = QStringLiteral("zarnu_headphones");
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The local Space on a free port.
+class Space {
+public:
+    Space() {
+        m_process.start(QStringLiteral(ZARNU_SPACE_EXECUTABLE),
+                        {"--port", "0", "--engine", "echo"});
+        if (!m_process.waitForReadyRead(10000))
+            return;
+        const QByteArray line = m_process.readLine().trimmed();
+        m_port = quint16(QUrl(QString::fromUtf8(line.mid(line.indexOf("http")))).port());
+    }
+    ~Space() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_speech;
+    std::unique_ptr<Space> m_space;
+    std::unique_ptr<UploadRecorder> m_uploads;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+
+    // Opens the program's main window; true once it shows the record screen, idle.
+    bool openWindow() {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = openMainWindow(*m_engine);
+        return QTest::qWaitForWindowExposed(m_window) &&
+               QTest::qWaitFor([&] { return item(QStringLiteral("recordButton")) != nullptr; }) &&
+               buttonState() == QLatin1String("primary") && !item(QStringLiteral("playerSlot"));
+    }
+    QQuickItem* item(const QString& name) { return findItem(m_window->contentItem(), name); }
+    QString buttonState() {
+        QQuickItem* button = item(QStringLiteral("recordButton"));
+        return button ? button->property("colourName").toString() : QString();
+    }
+    void click(QQuickItem* target) {
+        const QPointF centre = target->mapToScene(QPointF(target->width(), target->height()) / 2);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    void screenshot(const QString& name) {
+        QDir().mkpath(QStringLiteral("screenshots"));
+        m_window->grabWindow().save(QStringLiteral("screenshots/%1.png").arg(name));
+    }
+
+    // Press, speak into the microphone, press again; then listen to both playback devices until
+    // the answer has had time to play. Returns the level heard on each (speakers, headphones).
+    std::pair<double, double> translateSpeech(const QString& round) {
+        QQuickItem* button = item(QStringLiteral("recordButton"));
+        if (!button)
+            return {-1, -1};
+        click(button);
+        if (!QTest::qWaitFor([&] { return buttonState() == QLatin1String("recording"); }, 5000))
+            return {-2, -2};
+        screenshot(round + "-recording");
+        if (!feedMicrophone(m_speech))
+            return {-3, -3};
+        MonitorTap speakerTap(speakers);
+        MonitorTap headphoneTap(headphones);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        click(button);
+        if (!QTest::qWaitFor([&] { return buttonState() == QLatin1String("loading"); }, 5000))
+            return {-4, -4};
+        screenshot(round + "-loading");
+        if (!QTest::qWaitFor([&] { return buttonState() == QLatin1String("primary"); }, 60000))
+            return {-5, -5};
+        // The speech lasts about 2 s; the player starts it within a moment of the result.
+        const double seconds = elapsed.elapsed() / 1000.0 + 4.0;
+        return {rms(speakerTap.stop(seconds)), rms(headphoneTap.stop(seconds))};
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_speech = speak(m_dir.path(), QStringLiteral("Where is the railway station?"));
+        QVERIFY(QFile::exists(m_speech));
+
+        m_space = std::make_unique<Space>();
+        QVERIFY(m_space->port() != 0);
+        m_uploads = std::make_unique<UploadRecorder>(m_space->port());
+        QVERIFY(m_uploads->isListening());
+        qputenv("ZARNU_SPACE", m_uploads->address().toUtf8());
+
+        // The translation goes to the second playback device.
+        Preferences::instance()->updateOutputDevice(headphones);
+
+        // The start place shows this screen.
+        screen_table::overrideForTesting(places::Screen::Record,
+                                         QUrl("qrc:/Zarnu/Translate/RecordScreen.qml"));
+        QVERIFY(openWindow());
+        // The first routing pass keeps the stored choice.
+        QTest::qWait(500);
+        QCOMPARE(Preferences::instance()->outputDevice(), headphones);
+    }
+
+    void cleanupTestCase() {
+        m_engine.reset();
+        m_uploads.reset();
+        m_space.reset();
+    }
+
+    void translatedSpeechPlaysOnTheChosenDevice() {
+        const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("headphones"));
+        screenshot(QStringLiteral("headphones-done"));
+        const QByteArray levels =
+            QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
+        QVERIFY2(onHeadphones > heard, levels.constData());
+        QVERIFY2(onSpeakers < heard, levels.constData());
+        QVERIFY(item(QStringLiteral("playerSlot")));
+
+        // The Space was sent the recording twice: 16 kHz mono 16-bit WAV holding the speech.
+        const QList<QByteArray> files = m_uploads->uploadedFiles();
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0], files[1]);
+        const auto wav = parseWav(files[0]);
+        QVERIFY(wav);
+        QCOMPARE(wav->format, 1);
+        QCOMPARE(wav->channels, 1);
+        QCOMPARE(wav->sampleRate, 16000);
+        QCOMPARE(wav->bitsPerSample, 16);
+        const double seconds = wav->samples.size() / 32000.0;
+        QVERIFY2(seconds > 1.5 && seconds < 10.0, QByteArray::number(seconds).constData());
+        QVERIFY2(rms(wav->samples) > heard, QByteArray::number(rms(wav->samples)).constData());
+    }
+
+    // The next start, with the chosen device unplugged (and the light theme): the first
+    // translation's new player warns and plays on the default device.
+    void missingOutputDeviceFallsBackToTheDefault() {
+        m_engine.reset();
+        Preferences::instance()->updateOutputDevice(QStringLiteral("zarnu_unplugged"));
+        Preferences::instance()->updateTheme(QStringLiteral("light"));
+        QVERIFY(openWindow());
+        LogCapture console;
+        const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("missing"));
+        const QByteArray levels =
+            QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
+        QVERIFY2(onSpeakers > heard, levels.constData());
+        QVERIFY2(onHeadphones < heard, levels.constData());
+        const QStringList warnings =
+            console.lines().filter(QStringLiteral("warning: Error setting output device: {"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains("zarnu_unplugged"), qPrintable(warnings.first()));
+        QCOMPARE(console.lines().filter(QStringLiteral("error:")), QStringList());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    // The stored preferences of this run live in a folder of its own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QGuiApplication app(argc, argv);
+    EndToEndTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    // Qt Multimedia 6.4 can crash in its PulseAudio shutdown; the result is already reported.
+    std::fflush(nullptr);
+    _exit(result);
+}
+
+#include "end_to_end_test.moc"

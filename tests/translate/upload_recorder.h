@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// A loopback relay in front of a server that passes every byte through unchanged both ways and
+// keeps the files of each "POST /upload" request it sees going to the server. Connections that
+// switch to WebSocket are only relayed from then on.
+class UploadRecorder : public QTcpServer {
+    Q_OBJECT
+public:
+    explicit UploadRecorder(quint16 serverPort);
+
+    QString address() const;
+    // The body of every file part of every upload, in the order the uploads were sent.
+    const QList<QByteArray>& uploadedFiles() const { return m_files; }
+
+private:
+    struct Stream {
+        QByteArray pending;
+        bool relayOnly = false;
+    };
+
+    void relay(QTcpSocket* client);
+    // Takes every complete request off the front of the stream.
+    void readRequests(Stream& stream);
+    void keepFiles(const QByteArray& contentType, const QByteArray& body);
+
+    quint16 m_serverPort;
+    QList<QByteArray> m_files;
+};
