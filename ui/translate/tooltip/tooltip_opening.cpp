@@ -1,5 +1,6 @@
 #include "tooltip_opening.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickWindow>
@@ -23,19 +24,19 @@ void TooltipOpening::setAnchor(QQuickItem* anchor) {
 }
 
 void TooltipOpening::watchWindow(QQuickWindow* window) {
-    if (window == m_window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
     m_window = window;
-    if (window)
-        window->installEventFilter(this);
 }
 
 void TooltipOpening::setOpen(bool open) {
     if (open == m_open)
         return;
     m_open = open;
+    // While open, presses and keys are watched before anything in the window can take them
+    // (an open popup does take presses).
+    if (open)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        QCoreApplication::instance()->removeEventFilter(this);
     emit openChanged();
 }
 

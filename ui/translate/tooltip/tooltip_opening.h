@@ -11,6 +11,7 @@ class QQuickWindow;
 // anchor gains keyboard focus that did not come from a pointer press. It closes when the pointer
 // leaves the anchor, when the anchor loses focus, when Escape is pressed anywhere in the window,
 // and on a press outside both the anchor and the tooltip; a press on the anchor leaves it open.
+// Escape and presses count only in the anchor's window.
 class TooltipOpening : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,0 +1,35 @@
+import QtQuick
+import Zarnu.Theme
+
+// One value of the record button's endless pulse: low → high → low in 3 s, ease-in-out on each
+// half, from the moment it is made. restart() begins again from `low`.
+SequentialAnimation {
+    id: pulse
+
+    property Item target
+    property string property
+    property real low
+    property real high
+
+    loops: Animation.Infinite
+    running: true
+
+    NumberAnimation {
+        target: pulse.target
+        property: pulse.property
+        from: pulse.low
+        to: pulse.high
+        duration: 1500
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: Theme.curve("ease-in-out")
+    }
+    NumberAnimation {
+        target: pulse.target
+        property: pulse.property
+        from: pulse.high
+        to: pulse.low
+        duration: 1500
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: Theme.curve("ease-in-out")
+    }
+}
