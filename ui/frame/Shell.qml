@@ -1,7 +1,58 @@
 import QtQuick
-import Zarnu.Theme
+import Zarnu.Frame
+import Zarnu.Settings
 
-// What the main window shows.
-Rectangle {
-    color: Theme.dark ? Theme.color("dark", 900) : Theme.color("light", 100)
+// What the main window shows: the frame with the screen of the current place, or, when drawing
+// them failed, the error screen in the whole window.
+Item {
+    id: shell
+
+    // Read while the shell is made, before anything is drawn, so that the stored theme is in
+    // force from the first frame.
+    readonly property string theme: Preferences.theme
+    readonly property alias frame: frameLoader.item
+    readonly property alias errorScreen: errorLoader.item
+
+    ScreenLoader {
+        id: frameLoader
+
+        anchors.fill: parent
+        sourceComponent: Navigation.failed ? null : frameComponent
+    }
+
+    Loader {
+        id: errorLoader
+
+        anchors.fill: parent
+        active: Navigation.failed
+        sourceComponent: Component {
+            ErrorScreen {}
+        }
+    }
+
+    Component {
+        id: frameComponent
+
+        Frame {
+            screen: Navigation.screen
+        }
+    }
+
+    // The mouse's back and forward buttons and Alt+Left / Alt+Right go through the places visited.
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+        acceptedButtons: Qt.BackButton | Qt.ForwardButton
+        onClicked: mouse => mouse.button === Qt.BackButton ? Navigation.back() : Navigation.forward()
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back]
+        onActivated: Navigation.back()
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Forward]
+        onActivated: Navigation.forward()
+    }
 }

@@ -1,0 +1,6 @@
+import QtQuick
+import ZarnuTest
+
+Item {
+    ThrowingItem {}
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+Item {
+    Component.onCompleted: {
+        throw new Error("screen failed");
+    }
+}
