@@ -109,6 +109,7 @@ private slots:
     void firstFrameHasTheStoredLightTheme();
     void placeShowsItsScreen_data();
     void placeShowsItsScreen();
+    void headerLinksOfTheTwoScreens();
     void linkFollowsOnUnmodifiedPrimaryClick_data();
     void linkFollowsOnUnmodifiedPrimaryClick();
     void linkFollowsOnEnterWithFocus();
@@ -228,6 +229,30 @@ void ShellTest::placeShowsItsScreen() {
     QVERIFY(screen());
     QVERIFY(!errorScreen());
     QVERIFY(frame()->isVisible());
+}
+
+// The record screen's header button and the settings screen's back arrow both link to "settings".
+void ShellTest::headerLinksOfTheTwoScreens() {
+    const QUrl record = screen_table::url(Screen::Record);
+    const QUrl settings = screen_table::url(Screen::Settings);
+    const struct {
+        const char* link;
+        QString place;
+        QUrl shows;
+    } steps[] = {{"headerButton", "/settings", settings},
+                 {"backLink", "/settings/settings", record},
+                 {"headerButton", "/settings", settings}};
+    for (const auto& step : steps) {
+        QQuickItem* link = nullptr;
+        QTRY_VERIFY((link = screenChild(step.link)));
+        // The header buttons drop in as their screen appears.
+        QTest::qWait(700);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(link));
+        QTRY_COMPARE(m_navigation->place(), step.place);
+        QTRY_COMPARE(screenLoader()->property("source").toUrl(), step.shows);
+        QVERIFY(screen());
+    }
+    keep(m_window->grabWindow(), "settings-light");
 }
 
 void ShellTest::linkFollowsOnUnmodifiedPrimaryClick_data() {

@@ -18,7 +18,7 @@ QUrl url(places::Screen screen) {
         return *found;
     switch (screen) {
     case places::Screen::Record:
-        return QUrl(QStringLiteral("qrc:/Zarnu/Frame/RecordScreenPlaceholder.qml"));
+        return QUrl(QStringLiteral("qrc:/Zarnu/Translate/RecordScreen.qml"));
     case places::Screen::Settings:
         return QUrl(QStringLiteral("qrc:/Zarnu/Settings/SettingsScreen.qml"));
     }
