@@ -242,6 +242,15 @@ private slots:
         QVERIFY(picker->hasActiveFocus());
         QCOMPARE(preferences().inputDevice(), "");
 
+        // The title bar is drawn over the list but takes no press while it is open either: the
+        // maximize button only closes the list.
+        openByMouse("FromLanguagePicker");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() - 56, 16));
+        QVERIFY(!isOpen(item("FromLanguagePicker")));
+        QTest::qWait(200);
+        QCOMPARE(m_window->visibility(), QWindow::Windowed);
+        QCOMPARE(m_window->width(), 400);
+
         openByMouse("InputDevicePicker");
         m_window->resize(m_window->width() + 20, m_window->height());
         QTRY_VERIFY(!isOpen(picker));
