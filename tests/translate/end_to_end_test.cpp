@@ -5,7 +5,6 @@
 #include "log_capture.h"
 #include "main_window.h"
 #include "preferences/preferences.h"
-#include "screen_table.h"
 #include "sound_check.h"
 #include "upload_recorder.h"
 
@@ -141,9 +140,6 @@ private slots:
         // The translation goes to the second playback device.
         Preferences::instance()->updateOutputDevice(headphones);
 
-        // The start place shows this screen.
-        screen_table::overrideForTesting(places::Screen::Record,
-                                         QUrl("qrc:/Zarnu/Translate/RecordScreen.qml"));
         QVERIFY(openWindow());
         // The first routing pass keeps the stored choice.
         QTest::qWait(500);
