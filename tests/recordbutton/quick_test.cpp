@@ -193,9 +193,13 @@ private slots:
         QObject* faceDisc = layer("faceDisc");
         QObject* halo = layer("halo");
         QObject* highlight = layer("highlight");
-        clock.step(150, 1);
-        QNEAR_WITHIN(number(popper, "scale"), 0.5, 0.02);
-        clock.step(150, 1);
+        // The first pop starts while the window is being shown: follow it to its lowest point.
+        double lowest = 1;
+        for (int ms = 0; ms < 300; ++ms) {
+            clock.step(1, 1);
+            lowest = std::min(lowest, number(popper, "scale"));
+        }
+        QNEAR_WITHIN(lowest, 0.5, 0.005);
         QNEAR(number(popper, "scale"), 1.0);
         QCOMPARE(colour(faceDisc, "centreColour"), "#44eec1");
         clock.step(1200, 1); // 1.5 s: top of the pulse
