@@ -15,10 +15,11 @@ zarnu_stop_test_env() {
 }
 trap zarnu_stop_test_env EXIT
 
-# Display: the first free one from :90 on.
+# Display: the first free one from :90 on. -noreset keeps the server up when its last client
+# leaves, so a test that connects right after another disconnected is not refused mid-reset.
 for display in $(seq 90 120); do
     [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$zarnu_test_env_dir/xvfb.log" 2>&1 &
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$zarnu_test_env_dir/xvfb.log" 2>&1 &
     zarnu_xvfb_pid=$!
     export DISPLAY=":$display"
     break
