@@ -2,55 +2,18 @@
 #include "memory_storage.h"
 #include "preferences/preferences.h"
 #include "routing/routing.h"
+#include "sound_check.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
-#include <cmath>
 #include <memory>
 
 namespace {
 
 const QString headphones = QStringLiteral("zarnu_headphones");
 const QString speakers = QStringLiteral("zarnu_speakers");
-
-// Root mean square of 16-bit little-endian samples: 0 is silence, speech is about 0.05.
-double rms(const QByteArray& pcm) {
-    const qsizetype count = pcm.size() / 2;
-    if (count == 0)
-        return 0;
-    double sum = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const double sample = qFromLittleEndian<qint16>(pcm.constData() + 2 * i) / 32768.0;
-        sum += sample * sample;
-    }
-    return std::sqrt(sum / double(count));
-}
-
-// Records what a playback device plays, through its monitor source.
-class Tap {
-public:
-    explicit Tap(const QString& sink) {
-        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput,
-                         [this] { m_pcm += m_parec.readAllStandardOutput(); });
-        m_parec.start("parec", {"--latency-msec=50", "--device=" + sink + ".monitor",
-                                "--format=s16le", "--rate=16000", "--channels=1"});
-    }
-    ~Tap() { finish(); }
-    QByteArray finish() {
-        if (m_parec.state() != QProcess::NotRunning) {
-            m_parec.kill();
-            m_parec.waitForFinished();
-        }
-        return m_pcm;
-    }
-
-private:
-    QProcess m_parec;
-    QByteArray m_pcm;
-};
 
 // How many streams play on a PulseAudio sink now, by its name.
 int streamsOn(const QString& sink) {
@@ -83,17 +46,12 @@ class RoutingSoundTest : public QObject {
 
     // Plays the speech into the microphone and returns how loud each device was meanwhile.
     std::pair<double, double> loudnessWhileSpeaking() {
-        Tap onHeadphones(headphones);
-        Tap onSpeakers(speakers);
+        soundcheck::MonitorTap onHeadphones(headphones);
+        soundcheck::MonitorTap onSpeakers(speakers);
         QTest::qWait(300);
-        QProcess feed;
-        QSignalSpy done(&feed, &QProcess::finished);
-        feed.start("paplay", {"--latency-msec=20",
-                              "--device=" + qEnvironmentVariable("ZARNU_TEST_MIC_FEED", "mic_feed"),
-                              m_speech});
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done.size() == 1, 15000); }();
+        [&] { QVERIFY(soundcheck::feedMicrophone(m_speech)); }();
         QTest::qWait(500); // the monitor's own latency
-        return {rms(onHeadphones.finish()), rms(onSpeakers.finish())};
+        return {soundcheck::rms(onHeadphones.stop(0)), soundcheck::rms(onSpeakers.stop(0))};
     }
 
 private slots:
