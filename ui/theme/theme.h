@@ -45,12 +45,6 @@ public:
     // A colour by family and shade, such as ("dark", 950); invalid when the palette has no such
     // shade.
     Q_INVOKABLE static QColor color(const QString& family, int shade);
-    // The light-mode value or the dark-mode value, whichever is in force now. A QML binding does
-    // not see the flag read inside this call and keeps its first answer: bindings choose with
-    // `Theme.dark ? darkValue : lightValue` instead.
-    Q_INVOKABLE QColor pair(const QColor& light, const QColor& dark) const {
-        return m_dark ? dark : light;
-    }
     // A named curve as the list that `Easing.BezierSpline` takes in `easing.bezierCurve`:
     // "ease-in-out", "ease-out", "ease-in", "ease", "linear", "colour-change", "settle".
     Q_INVOKABLE static QVariantList curve(const QString& name);
@@ -66,5 +60,8 @@ signals:
 
 private:
     explicit Theme(QObject* parent = nullptr) : QObject(parent) {}
+    // Not offered to QML: a binding would not see the flag read inside a call and would keep its
+    // first answer, so QML chooses with `Theme.dark ? darkValue : lightValue`.
+    QColor pair(const QColor& light, const QColor& dark) const { return m_dark ? dark : light; }
     bool m_dark = true;
 };
