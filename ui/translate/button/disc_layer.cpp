@@ -3,11 +3,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 
-DiscLayer::DiscLayer(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
-}
+DiscLayer::DiscLayer(QQuickItem* parent) : PaintedLayer(parent) {}
 
 bool DiscLayer::onDisc(const QPointF& point) const {
     const QPointF fromCentre = point - QPointF(width() / 2, height() / 2);

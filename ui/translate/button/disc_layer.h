@@ -1,14 +1,14 @@
 #pragma once
 
 #include "disc_painting.h"
+#include "painted_layer.h"
 
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // A disc painted once into a texture and repainted only when its look changes, so that scaling
 // and fading it from frame to frame costs no painting. The disc lies centred in the item; size
 // the item to `diameter + 2 * margin` so the blur is not cut off.
-class DiscLayer : public QQuickPaintedItem {
+class DiscLayer : public PaintedLayer {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double diameter READ diameter WRITE setDiameter NOTIFY lookChanged)
@@ -42,17 +42,6 @@ public:
 
     void paint(QPainter* painter) override;
 
-signals:
-    void lookChanged();
-
 private:
-    template <typename T> void change(T& field, const T& value) {
-        if (field == value)
-            return;
-        field = value;
-        emit lookChanged();
-        update();
-    }
-
     DiscStyle m_style;
 };

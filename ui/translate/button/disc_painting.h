@@ -25,7 +25,3 @@ double discMargin(const DiscStyle& style);
 
 // The disc centred in an image of `size` px at `devicePixelRatio`, premultiplied ARGB.
 QImage paintDisc(const DiscStyle& style, const QSizeF& size, qreal devicePixelRatio);
-
-// Blurs a premultiplied ARGB image in place with three box blurs that together approximate a
-// Gaussian of standard deviation `sigma` px.
-void blurImage(QImage& image, double sigma);
