@@ -486,8 +486,8 @@ void ShellTest::errorScreenLayout() {
     QCOMPARE(centreOf(heading).x(), 200);
 
     // The icon keeps turning.
-    const double turned = icon->rotation();
-    QTRY_VERIFY(icon->rotation() != turned);
+    const QImage turned = shot.copy(iconBox.toRect());
+    QTRY_VERIFY(m_window->grabWindow().copy(iconBox.toRect()) != turned);
 
     // The close button: 28 px square, 12 px from the top and right edges, error-500 cross.
     QCOMPARE(QRectF(close->mapToScene({0, 0}), close->size()), QRectF(400 - 12 - 28, 12, 28, 28));

@@ -141,8 +141,18 @@ private slots:
         QCOMPARE(pixel(background), palette::color("light", 100));
         QCOMPARE(shown("ThemePicker"), "light");
         screenshot("settings-light");
-        openByMouse("FromLanguagePicker");
+        const QImage closed = m_window->grabWindow();
+        QQuickItem* languages = openByMouse("FromLanguagePicker");
         screenshot("language-list-light");
+        // The open list casts a soft shadow on what lies below it, gone a little further down.
+        auto* list = languages->property("list").value<QQuickItem*>();
+        const QRectF listBox(list->mapToScene({0, 0}), list->size());
+        const QImage open = m_window->grabWindow();
+        const QPoint shaded(int(listBox.center().x()), int(listBox.bottom()) + 3);
+        QVERIFY2(open.pixelColor(shaded).lightness() < closed.pixelColor(shaded).lightness() - 4,
+                 qPrintable(open.pixelColor(shaded).name()));
+        const QPoint clear = shaded + QPoint(0, 40);
+        QCOMPARE(open.pixelColor(clear), closed.pixelColor(clear));
         QTest::keyClick(m_window, Qt::Key_Escape);
 
         // Back to dark; leaving and coming back shows it.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Zarnu.Frame
 import Zarnu.Theme
 import Zarnu.Host
@@ -79,32 +78,18 @@ Rectangle {
                 }
             }
 
-            Item {
+            PathIcon {
                 id: icon
 
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 112
                 height: 112
-
-                Shape {
-                    anchors.fill: parent
-                    layer.enabled: true
-                    layer.samples: 4
-
-                    ShapePath {
-                        scale: Qt.size(112 / 24, 112 / 24)
-                        fillColor: Theme.color("primary", 500)
-                        strokeColor: "transparent"
-                        strokeWidth: -1
-
-                        PathSvg {
-                            path: "M12.9993 3L12.9991 10.267L19.2935 6.63397L20.2935 8.36602L14.0001 11.999L20.2935 15.634L19.2935 17.366L12.9991 13.732L12.9993 21H10.9993L10.9991 13.732L4.70508 17.366L3.70508 15.634L9.99808 12L3.70508 8.36602L4.70508 6.63397L10.9991 10.267L10.9993 3H12.9993Z"
-                        }
-                    }
-                }
+                fill: Theme.color("primary", 500)
+                path: "M12.9993 3L12.9991 10.267L19.2935 6.63397L20.2935 8.36602L14.0001 11.999L20.2935 15.634L19.2935 17.366L12.9991 13.732L12.9993 21H10.9993L10.9991 13.732L4.70508 17.366L3.70508 15.634L9.99808 12L3.70508 8.36602L4.70508 6.63397L10.9991 10.267L10.9993 3H12.9993Z"
 
                 Slow {
                     target: icon
+                    property: "angle"
                     running: true
                 }
             }
@@ -172,21 +157,10 @@ Rectangle {
                 }
             }
 
-            Shape {
+            PathIcon {
                 anchors.fill: parent
-                layer.enabled: true
-                layer.samples: 4
-
-                ShapePath {
-                    scale: Qt.size(28 / 24, 28 / 24)
-                    fillColor: Theme.color("error", 500)
-                    strokeColor: "transparent"
-                    strokeWidth: -1
-
-                    PathSvg {
-                        path: "M12.0007 10.5865L16.9504 5.63672L18.3646 7.05093L13.4149 12.0007L18.3646 16.9504L16.9504 18.3646L12.0007 13.4149L7.05093 18.3646L5.63672 16.9504L10.5865 12.0007L5.63672 7.05093L7.05093 5.63672L12.0007 10.5865Z"
-                    }
-                }
+                fill: Theme.color("error", 500)
+                path: "M12.0007 10.5865L16.9504 5.63672L18.3646 7.05093L13.4149 12.0007L18.3646 16.9504L16.9504 18.3646L12.0007 13.4149L7.05093 18.3646L5.63672 16.9504L10.5865 12.0007L5.63672 7.05093L7.05093 5.63672L12.0007 10.5865Z"
             }
 
             MouseArea {

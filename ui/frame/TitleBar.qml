@@ -99,7 +99,7 @@ Rectangle {
 
                     Accessible.name: "Minimize"
                     icon.box: 20
-                    // The bar with rounded ends, its arc flags written apart for the path parser.
+                    // The bar with rounded ends.
                     icon.path: "M4 10a.75.75 0 0 1 .75-.75h10.5a.75.75 0 0 1 0 1.5H4.75A.75.75 0 0 1 4 10z"
                     onClicked: bar.operate("minimize")
                 }

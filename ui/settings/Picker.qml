@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as GE
 import Zarnu.Theme
 import Zarnu.Settings
 
@@ -68,19 +66,12 @@ Item {
         }
     }
 
-    component PathIcon: Shape {
-        id: icon
-        property string path
-        property real box: 24
-        property color fill
-        layer.enabled: true
-        layer.samples: 4
-        ShapePath {
-            fillColor: icon.fill
-            strokeColor: "transparent"
-            scale: Qt.size(icon.width / icon.box, icon.height / icon.box)
-            PathSvg { path: icon.path }
-        }
+    // One layer of the open list's shadow.
+    component ListShadow: BoxShadow {
+        anchors.fill: parent
+        anchors.margins: -margin
+        radius: 6
+        color: Qt.rgba(0, 0, 0, 0.1)
     }
 
     readonly property var colourChange: Theme.curve("colour-change")
@@ -326,24 +317,8 @@ Item {
                 NumberAnimation { target: shift; property: "y"; from: overlay.above ? 8 : -8; to: 0; duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: entrance.ease }
             }
 
-            GE.RectangularGlow {
-                anchors.fill: parent
-                anchors.margins: 3 + 7.5
-                anchors.topMargin: 3 + 7.5 + 10
-                anchors.bottomMargin: 3 + 7.5 - 10
-                glowRadius: 15
-                cornerRadius: 6 + glowRadius
-                color: Qt.rgba(0, 0, 0, 0.1)
-            }
-            GE.RectangularGlow {
-                anchors.fill: parent
-                anchors.margins: 4 + 3
-                anchors.topMargin: 4 + 3 + 4
-                anchors.bottomMargin: 4 + 3 - 4
-                glowRadius: 6
-                cornerRadius: 6 + glowRadius
-                color: Qt.rgba(0, 0, 0, 0.1)
-            }
+            ListShadow { offsetY: 10; blur: 15; spread: -3 }
+            ListShadow { offsetY: 4; blur: 6; spread: -4 }
 
             Rectangle {
                 anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Zarnu.Theme
 import Zarnu.Settings
 import Zarnu.Frame
@@ -105,20 +104,11 @@ Item {
                     anchors.fill: parent
                     target: "settings"
 
-                    Shape {
+                    PathIcon {
                         width: 24
                         height: 24
-                        layer.enabled: true
-                        layer.samples: 4
-
-                        ShapePath {
-                            fillColor: Theme.textColor
-                            strokeColor: "transparent"
-
-                            PathSvg {
-                                path: "M8 7V11L2 6L8 1V5H13C17.4183 5 21 8.58172 21 13C21 17.4183 17.4183 21 13 21H4V19H13C16.3137 19 19 16.3137 19 13C19 9.68629 16.3137 7 13 7H8Z"
-                            }
-                        }
+                        fill: Theme.textColor
+                        path: "M8 7V11L2 6L8 1V5H13C17.4183 5 21 8.58172 21 13C21 17.4183 17.4183 21 13 21H4V19H13C16.3137 19 19 16.3137 19 13C19 9.68629 16.3137 7 13 7H8Z"
                     }
                 }
             }

@@ -8,6 +8,8 @@ SequentialAnimation {
     id: slow
 
     property Item target
+    // The angle the keyframes turn: the item's own rotation unless another is named.
+    property string property: "rotation"
     // The length of one cycle in milliseconds.
     property int cycle: 10000
 
@@ -16,7 +18,7 @@ SequentialAnimation {
     // Forward cycle.
     NumberAnimation {
         target: slow.target
-        property: "rotation"
+        property: slow.property
         from: 0
         to: 360
         duration: slow.cycle / 2
@@ -25,7 +27,7 @@ SequentialAnimation {
     }
     NumberAnimation {
         target: slow.target
-        property: "rotation"
+        property: slow.property
         from: 360
         to: 0
         duration: slow.cycle / 2
@@ -36,7 +38,7 @@ SequentialAnimation {
     // turns ease-out into ease-in.
     NumberAnimation {
         target: slow.target
-        property: "rotation"
+        property: slow.property
         from: 0
         to: 360
         duration: slow.cycle / 2
@@ -45,7 +47,7 @@ SequentialAnimation {
     }
     NumberAnimation {
         target: slow.target
-        property: "rotation"
+        property: slow.property
         from: 360
         to: 0
         duration: slow.cycle / 2
