@@ -8,7 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -107,5 +109,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RoutingSoundTest)
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    RoutingSoundTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    // Qt Multimedia 6.4 can crash in its PulseAudio shutdown after the monitor's streams; the
+    // result is already reported.
+    std::fflush(nullptr);
+    _exit(result);
+}
 #include "routing_sound_test.moc"
