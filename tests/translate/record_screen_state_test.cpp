@@ -3,10 +3,10 @@
 #include "audio/scripted_audio_platform.h"
 #include "file_value.h"
 #include "log_capture.h"
+#include "memory_storage.h"
 #include "preferences/preferences.h"
 #include "record_screen_state.h"
 #include "scripted_space.h"
-#include "test_storage.h"
 #include "translated_audio_player.h"
 
 #include <QJsonArray>
@@ -66,7 +66,7 @@ private slots:
         platform = std::make_unique<ScriptedAudioPlatform>();
         platform->devices = {{"audiooutput", "speakers", "Speakers"},
                              {"audiooutput", "headphones", "Headphones"}};
-        preferences = std::make_unique<Preferences>(std::make_unique<TestStorage>());
+        preferences = std::make_unique<Preferences>(std::make_unique<MemoryStorage>());
         space = std::make_unique<ScriptedSpace>();
         makeScreen();
         console = std::make_unique<LogCapture>();
@@ -155,6 +155,21 @@ private slots:
         QCOMPARE(platform->log().filter("read"), QStringList());
         QCOMPARE(platform->heldLocators(), 0);
         QCOMPARE(console->lines(), QStringList());
+    }
+
+    // The microphone going away mid-recording ends the recording: what was heard is sent, and the
+    // button is back to "Record" once the answer has come, ready for the next press.
+    void microphoneLostWhileRecordingSendsWhatWasHeard() {
+        screen->press();
+        QVERIFY(screen->recording());
+        platform->loseMicrophone();
+        QTRY_COMPARE(shown(), "loading/loading/loading...");
+        QCOMPARE(space->waiting(), 1);
+        space->answer(resultAt(first));
+        QTRY_COMPARE(shown(), "idle/primary/Record");
+        QCOMPARE(screen->resultLocation(), first);
+        screen->press();
+        QCOMPARE(shown(), "recording/recording/Stop");
     }
 
     void sendsTheRecordingTwiceAmongSevenInputs() {

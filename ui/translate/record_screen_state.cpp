@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -60,25 +61,28 @@ RecordScreenState::~RecordScreenState() {
 QString RecordScreenState::visibleState() const {
     if (m_loading)
         return QStringLiteral("loading");
-    return m_recording ? QStringLiteral("recording") : QStringLiteral("idle");
+    return recording() ? QStringLiteral("recording") : QStringLiteral("idle");
 }
 
 QString RecordScreenState::colourName() const {
-    if (m_loading)
-        return QStringLiteral("loading");
-    return m_recording ? QStringLiteral("recording") : QStringLiteral("primary");
+    const QString state = visibleState();
+    return state == QLatin1String("idle") ? QStringLiteral("primary") : state;
 }
 
 QString RecordScreenState::tooltipText() const {
     if (m_loading)
         return QStringLiteral("loading...");
-    return m_recording ? QStringLiteral("Stop") : QStringLiteral("Record");
+    return recording() ? QStringLiteral("Stop") : QStringLiteral("Record");
+}
+
+QString RecordScreenState::resultLocation() const {
+    return m_player ? m_player->source() : QString();
 }
 
 void RecordScreenState::press() {
     if (m_loading || m_opening)
         return;
-    if (m_recording)
+    if (recording())
         stopRecording();
     else
         startRecording();
@@ -125,18 +129,20 @@ QCoro::Task<void> RecordScreenState::startRecording() {
     m_recorders.push_back(std::move(recorder));
     m_activeRecorder = active;
     active->start();
-    setRecording(true);
+    emit visibleStateChanged();
 }
 
 void RecordScreenState::stopRecording() {
-    if (m_activeRecorder)
-        m_activeRecorder->stop();
-    setRecording(false);
+    std::exchange(m_activeRecorder, nullptr)->stop();
+    emit visibleStateChanged();
 }
 
 void RecordScreenState::recorderStopped(AudioRecorder* recorder, const QList<QByteArray>& pieces) {
-    if (m_activeRecorder == recorder)
+    // A recorder that stops by itself (its microphone went away) ends the recording too.
+    if (m_activeRecorder == recorder) {
         m_activeRecorder = nullptr;
+        emit visibleStateChanged();
+    }
     // The recorder is inside its own signal: it goes once that has returned.
     for (auto it = m_recorders.begin(); it != m_recorders.end(); ++it) {
         if (it->get() == recorder) {
@@ -186,13 +192,6 @@ QCoro::Task<void> RecordScreenState::translate(QString locator) {
         self->setLoading(false);
 }
 
-void RecordScreenState::setRecording(bool recording) {
-    if (m_recording == recording)
-        return;
-    m_recording = recording;
-    emit visibleStateChanged();
-}
-
 void RecordScreenState::setLoading(bool loading) {
     if (m_loading == loading)
         return;
@@ -201,7 +200,6 @@ void RecordScreenState::setLoading(bool loading) {
 }
 
 void RecordScreenState::showResult(const QString& location) {
-    m_resultLocation = location;
     if (m_player)
         m_player->setSource(location);
     else

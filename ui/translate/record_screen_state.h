@@ -22,14 +22,12 @@ class TranslatedAudioPlayer;
 class RecordScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool recording READ recording NOTIFY visibleStateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY visibleStateChanged)
     // "loading", "recording" or "idle", the loading flag first.
     Q_PROPERTY(QString visibleState READ visibleState NOTIFY visibleStateChanged)
     // The button's colour name: "loading", "recording" or "primary".
     Q_PROPERTY(QString colourName READ colourName NOTIFY visibleStateChanged)
     Q_PROPERTY(QString tooltipText READ tooltipText NOTIFY visibleStateChanged)
-    Q_PROPERTY(QString resultLocation READ resultLocation NOTIFY resultLocationChanged)
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY resultLocationChanged)
 
 public:
@@ -39,14 +37,14 @@ public:
                       QObject* parent = nullptr);
     ~RecordScreenState() override;
 
-    bool recording() const { return m_recording; }
+    bool recording() const { return m_activeRecorder != nullptr; }
     bool loading() const { return m_loading; }
     QString visibleState() const;
     QString colourName() const;
     QString tooltipText() const;
-    const QString& resultLocation() const { return m_resultLocation; }
+    // Where the last translated speech came from; empty before the first.
+    QString resultLocation() const;
     bool hasPlayer() const { return m_player != nullptr; }
-    TranslatedAudioPlayer* player() const { return m_player.get(); }
 
     // A press on the record button: stops the recording under way, or starts one. Ignored while
     // loading and while the microphone is being opened.
@@ -61,17 +59,15 @@ private:
     void stopRecording();
     void recorderStopped(AudioRecorder* recorder, const QList<QByteArray>& pieces);
     QCoro::Task<void> translate(QString locator);
-    void setRecording(bool recording);
     void setLoading(bool loading);
     void showResult(const QString& location);
 
     AudioPlatform& m_platform;
     Preferences& m_preferences;
     TranslationRequest m_request;
-    bool m_recording = false;
     bool m_loading = false;
     bool m_opening = false;
-    QString m_resultLocation;
+    // The recorder of the recording under way, until it is asked to stop or stops by itself.
     AudioRecorder* m_activeRecorder = nullptr;
     // Recorders that have not delivered their stop notice yet.
     std::vector<std::unique_ptr<AudioRecorder>> m_recorders;

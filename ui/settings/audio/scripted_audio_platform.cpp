@@ -23,8 +23,12 @@ private:
 
 class ScriptedRecorder : public AudioRecorder {
 public:
-    ScriptedRecorder(ScriptedAudioPlatform& platform, QList<QByteArray> pieces)
-        : m_platform(platform), m_pieces(std::move(pieces)) {}
+    // Like a real recorder, it ends when its capture does.
+    ScriptedRecorder(ScriptedAudioPlatform& platform, const std::shared_ptr<AudioCapture>& capture,
+                     QList<QByteArray> pieces)
+        : m_platform(platform), m_pieces(std::move(pieces)) {
+        connect(capture.get(), &AudioCapture::ended, this, &ScriptedRecorder::stop);
+    }
 
     void start() override {
         m_recording = true;
@@ -81,6 +85,11 @@ private:
     QString m_name;
 };
 
+void ScriptedAudioPlatform::loseMicrophone() {
+    if (const auto capture = m_lastCapture.lock())
+        capture->release();
+}
+
 bool ScriptedAudioPlatform::hasOutputDevice(const QString& deviceId) const {
     for (const MediaDeviceInfo& device : devices) {
         if (device.kind == QLatin1String("audiooutput") && device.deviceId == deviceId)
@@ -95,7 +104,9 @@ QCoro::Task<std::shared_ptr<AudioCapture>> ScriptedAudioPlatform::openCapture() 
         throw *microphoneError;
     }
     write(QStringLiteral("capture opened"));
-    co_return std::make_shared<ScriptedCapture>(*this);
+    auto capture = std::make_shared<ScriptedCapture>(*this);
+    m_lastCapture = capture;
+    co_return capture;
 }
 
 std::unique_ptr<AudioRecorder>
@@ -105,7 +116,7 @@ ScriptedAudioPlatform::createRecorder(const std::shared_ptr<AudioCapture>& captu
         throw recorderError.value_or(
             AudioError(QStringLiteral("InvalidStateError"), QStringLiteral("Not live.")));
     }
-    return std::make_unique<ScriptedRecorder>(*this, recordingPieces);
+    return std::make_unique<ScriptedRecorder>(*this, capture, recordingPieces);
 }
 
 QCoro::Task<LocatorResponse> ScriptedAudioPlatform::readLocator(const QString& locator) {

@@ -28,6 +28,8 @@ public:
     // The players not yet destroyed.
     int livePlayers() const { return m_livePlayers; }
     bool hasOutputDevice(const QString& deviceId) const;
+    // The microphone last opened goes away, as when it is unplugged: its capture ends.
+    void loseMicrophone();
 
     QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() override;
     std::unique_ptr<AudioRecorder>
@@ -42,6 +44,7 @@ public:
 private:
     friend class ScriptedPlayer;
     QStringList m_log;
+    std::weak_ptr<AudioCapture> m_lastCapture;
     int m_livePlayers = 0;
     int m_playersMade = 0;
 };
