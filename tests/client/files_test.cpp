@@ -52,10 +52,10 @@ private slots:
             QCOMPARE(upload.headers.value("authorization"), "Bearer hf_tok");
             const auto parts = TestServer::multipartParts(upload);
             QCOMPARE(parts.size(), 1);
-            QCOMPARE(parts[0].headers.value("content-disposition"),
-                     "form-data; name=\"files\"; filename=\"blob\"");
-            QCOMPARE(parts[0].headers.value("content-type"), "audio/wav");
-            QCOMPARE(parts[0].body, "RIFFdata");
+            QCOMPARE(parts[0].name, "files");
+            QCOMPARE(parts[0].fileName, "blob");
+            QCOMPARE(parts[0].contentType, "audio/wav");
+            QCOMPARE(parts[0].data, "RIFFdata");
         }
     }
 
@@ -119,9 +119,9 @@ private slots:
         QCOMPARE(TestServer::multipartParts(uploads[1]).size(), 1000);
         const auto last = TestServer::multipartParts(uploads[2]);
         QCOMPARE(last.size(), 500);
-        QCOMPARE(last[499].body, "2499");
-        QCOMPARE(last[499].headers.value("content-disposition"),
-                 "form-data; name=\"files\"; filename=\"f2499.txt\"");
+        QCOMPARE(last[499].data, "2499");
+        QCOMPARE(last[499].name, "files");
+        QCOMPARE(last[499].fileName, "f2499.txt");
         const QJsonArray paths = result.value("files").toArray();
         QCOMPARE(paths.size(), 2500);
         for (int i = 0; i < 2500; ++i)

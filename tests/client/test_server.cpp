@@ -7,7 +7,6 @@
 #include <QWebSocket>
 
 TestServer::TestServer() {
-    m_clock.start();
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, &TestServer::onConnection);
     connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
@@ -84,7 +83,11 @@ void TestServer::onConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         m_connections.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHttp(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // A later socket may get this one's address: its buffer must not outlive it.
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
     }
 }
 
@@ -122,7 +125,6 @@ void TestServer::readHttp(QTcpSocket* socket) {
             return;
         request.body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
-        request.atMs = m_clock.elapsed();
         requests.append(request);
 
         const auto route = m_routes.find(request.method + ' ' + request.path);
@@ -194,35 +196,9 @@ void TestServer::runScript(QWebSocket* socket, int index) {
     m_position[socket] = index;
 }
 
-QList<TestServer::Part> TestServer::multipartParts(const Request& request) {
-    const QByteArray type = request.headers.value("content-type");
-    const qsizetype at = type.indexOf("boundary=");
-    if (at < 0)
+QList<multipart::Part> TestServer::multipartParts(const Request& request) {
+    const auto boundary = multipart::boundary(request.headers.value("content-type"));
+    if (!boundary)
         return {};
-    QByteArray boundary = type.mid(at + 9);
-    if (boundary.startsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    QList<Part> parts;
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype pos = request.body.indexOf(delimiter);
-    while (pos >= 0) {
-        const qsizetype start = pos + delimiter.size();
-        if (request.body.mid(start, 2) == "--")
-            break;
-        const qsizetype next = request.body.indexOf("\r\n" + delimiter, start);
-        if (next < 0)
-            break;
-        const QByteArray chunk = request.body.mid(start + 2, next - start - 2);
-        const qsizetype headEnd = chunk.indexOf("\r\n\r\n");
-        Part part;
-        for (const QByteArray& line : chunk.left(headEnd).split('\n')) {
-            const qsizetype colon = line.indexOf(':');
-            part.headers.insert(line.left(colon).trimmed().toLower(),
-                                line.mid(colon + 1).trimmed());
-        }
-        part.body = chunk.mid(headEnd + 4);
-        parts.append(part);
-        pos = next + 2;
-    }
-    return parts;
+    return multipart::split(request.body, *boundary, nullptr).value_or(QList<multipart::Part>{});
 }

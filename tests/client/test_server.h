@@ -1,7 +1,8 @@
 #pragma once
 
+#include "multipart.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -24,7 +25,6 @@ public:
         QByteArray path;
         QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
-        qint64 atMs = 0; // since the server started
     };
     struct Response {
         int status = 200;
@@ -74,12 +74,9 @@ public:
     static Step drop() { return {Step::Drop, {}}; }
     static Step hold() { return {Step::Hold, {}}; }
 
-    // The parts of a multipart body: their headers (names in lower case) and bodies.
-    struct Part {
-        QMap<QByteArray, QByteArray> headers;
-        QByteArray body;
-    };
-    static QList<Part> multipartParts(const Request& request);
+    // The parts of a multipart/form-data request, read as the Space reads them; none when the
+    // body does not follow the format.
+    static QList<multipart::Part> multipartParts(const Request& request);
 
 private:
     void onConnection();
@@ -94,5 +91,4 @@ private:
     QMap<QWebSocket*, int> m_position;
     QList<QPointer<QObject>> m_connections; // every socket a client opened, to drop on exit
     QMap<QTcpSocket*, QByteArray> m_buffers;
-    QElapsedTimer m_clock;
 };

@@ -8,7 +8,7 @@
 //       [--hover] [--tooltip]
 //       Steps the animations by hand, changes state at a moment, and saves the window at MS.
 #include "engine_setup.h"
-#include "frame_clock.h"
+#include "stepped_clock.h"
 #include "theme.h"
 
 #include <QCommandLineParser>
@@ -53,9 +53,9 @@ int main(int argc, char* argv[]) {
     Theme::instance()->setDark(!options.isSet("light"));
 
     const bool grabbing = options.isSet("grab");
-    std::unique_ptr<FrameClock> clock;
+    std::unique_ptr<SteppedClock> clock;
     if (grabbing)
-        clock = std::make_unique<FrameClock>();
+        clock = std::make_unique<SteppedClock>();
 
     QQmlEngine engine;
     prepareEngine(engine);

@@ -1,5 +1,5 @@
 #include "engine_setup.h"
-#include "frame_clock.h"
+#include "stepped_clock.h"
 #include "theme.h"
 
 #include <QAccessible>
@@ -187,7 +187,7 @@ private slots:
     // Shown: the face pops 1 → 0.5 → 1 in 0.3 s while halo and highlight pulse. A colour change
     // pops again with the face's gradient moving over; the halo takes the new one at once.
     void popAndPulse() {
-        FrameClock clock;
+        SteppedClock clock;
         show();
         QObject* popper = layer("popper");
         QObject* faceDisc = layer("faceDisc");
@@ -232,7 +232,7 @@ private slots:
     // Hover grows the face in 0.5 s; a press on the face shrinks it towards 0.9 and leaves the
     // halo pulsing; a press on the ring shrinks the halo, whose pulse starts again on release.
     void hoverAndPress() {
-        FrameClock clock;
+        SteppedClock clock;
         QQuickWindow* window = show();
         QObject* face = layer("face");
         QObject* halo = layer("halo");
@@ -266,7 +266,7 @@ private slots:
 
     // The idle outline is complete after 1 s, the recording one only after 2 s.
     void outlinesDrawIn() {
-        FrameClock clock;
+        SteppedClock clock;
         show();
         auto drawn = [this](const char* name) {
             return number(layer(name)->property("icon").value<QObject*>(), "drawn");

@@ -4,7 +4,8 @@
 #include <QAnimationDriver>
 #include <QCoreApplication>
 
-// Drives every animation of the thread by hand, so a test can look at a motion at exact moments.
+// Drives every animation of the thread by hand, so a test can look at a motion at exact moments,
+// with or without windows on screen.
 class SteppedClock : public QAnimationDriver {
 public:
     // Qt's animation timer adds the real time it spent idle to its first frame after a start. A
@@ -24,12 +25,12 @@ public:
 
     qint64 elapsed() const override { return m_elapsed; }
 
-    // Moves time on by `ms` in frames of at most `frame` ms, as a display would. Animations
-    // started since the last frame join at the first one: Qt registers them through posted
-    // events, which are delivered first.
+    // Moves time on by `ms` in frames of at most `frame` ms, as a display would. Queued work runs
+    // before each frame, as in the event loop: animations started since the last frame join at
+    // the first one (Qt registers them through posted events), and windows get to draw.
     void step(int ms, int frame = 16) {
         while (ms > 0) {
-            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             const int slice = qMin(ms, frame);
             m_elapsed += slice;
             ms -= slice;

@@ -6,13 +6,13 @@
 #include "main_window.h"
 #include "preferences/preferences.h"
 #include "sound_check.h"
+#include "space_process.h"
 #include "upload_recorder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -41,29 +41,6 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
-// The local Space on a free port.
-class Space {
-public:
-    Space() {
-        m_process.start(QStringLiteral(ZARNU_SPACE_EXECUTABLE),
-                        {"--port", "0", "--engine", "echo"});
-        if (!m_process.waitForReadyRead(10000))
-            return;
-        const QByteArray line = m_process.readLine().trimmed();
-        m_port = quint16(QUrl(QString::fromUtf8(line.mid(line.indexOf("http")))).port());
-    }
-    ~Space() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-};
-
 } // namespace
 
 class EndToEndTest : public QObject {
@@ -71,7 +48,7 @@ class EndToEndTest : public QObject {
 
     QTemporaryDir m_dir;
     QString m_speech;
-    std::unique_ptr<Space> m_space;
+    std::unique_ptr<SpaceProcess> m_space;
     std::unique_ptr<UploadRecorder> m_uploads;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
@@ -131,8 +108,8 @@ private slots:
         m_speech = speak(m_dir.path(), QStringLiteral("Where is the railway station?"));
         QVERIFY(QFile::exists(m_speech));
 
-        m_space = std::make_unique<Space>();
-        QVERIFY(m_space->port() != 0);
+        m_space = std::make_unique<SpaceProcess>(QStringList{"--engine", "echo"});
+        QVERIFY(m_space->isRunning());
         m_uploads = std::make_unique<UploadRecorder>(m_space->port());
         QVERIFY(m_uploads->isListening());
         qputenv("ZARNU_SPACE", m_uploads->address().toUtf8());

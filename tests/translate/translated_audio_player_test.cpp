@@ -2,8 +2,8 @@
 // how it follows the output device preference, and the warning when a device cannot be set.
 #include "audio/scripted_audio_platform.h"
 #include "log_capture.h"
+#include "memory_storage.h"
 #include "preferences/preferences.h"
-#include "test_storage.h"
 #include "translated_audio_player.h"
 
 #include <QTest>
@@ -25,7 +25,7 @@ class TranslatedAudioPlayerTest : public QObject {
         QHash<QString, QString> stored;
         if (!json.isNull())
             stored.insert(QStringLiteral("outputdevice"), json);
-        return std::make_unique<Preferences>(std::make_unique<TestStorage>(stored));
+        return std::make_unique<Preferences>(std::make_unique<MemoryStorage>(stored));
     }
 
 private slots:
