@@ -34,7 +34,6 @@ private slots:
         QTest::addColumn<QString>("edge");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("fill");
-        QTest::addColumn<bool>("outlined");
         QTest::addColumn<double>("drawnLengths");
         QTest::addColumn<double>("size");
         // hsl(164 83% 60%), hsl(164 85% 65%); hsl(60 65% 55%), hsl(60 70% 65%);
@@ -43,17 +42,17 @@ private slots:
                               << "#44eec1"
                               << "#5af2c9"
                               << "speaking-head"
-                              << "#135342" << true << 2.0 << 64.0;
+                              << "#135342" << 2.0 << 64.0;
         QTest::newRow("recording") << "recording"
                                    << "#d7d742"
                                    << "#e4e467"
                                    << "pause"
-                                   << "#373715" << true << 1.0 << 64.0;
+                                   << "#373715" << 1.0 << 64.0;
         QTest::newRow("loading") << "loading"
                                  << "#4242d7"
                                  << "#6767e4"
                                  << "spinner"
-                                 << "" << false << 1.0 << 32.0;
+                                 << "" << 1.0 << 32.0;
     }
     void lookByColourName() {
         QFETCH(QString, colourName);
@@ -63,7 +62,6 @@ private slots:
         QTEST(look->gradient.edge.name(), "edge");
         QTEST(look->icon.name, "icon");
         QTEST(look->icon.fill.isValid() ? look->icon.fill.name() : QString(), "fill");
-        QTEST(look->icon.outlined, "outlined");
         QTEST(look->icon.drawnLengths, "drawnLengths");
         QTEST(look->icon.size, "size");
         QVERIFY(parseSvgPath(look->icon.path));

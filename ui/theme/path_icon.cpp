@@ -1,7 +1,6 @@
 #include "path_icon.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -33,12 +32,16 @@ QByteArray PathIcon::svg() const {
 void PathIcon::paint(QPainter* painter) {
     if (m_path.isEmpty() || m_box <= 0)
         return;
-    QSvgRenderer renderer(svg());
-    if (!renderer.isValid())
+    const QByteArray document = svg();
+    if (document != m_document) {
+        m_document = document;
+        m_renderer.load(document);
+    }
+    if (!m_renderer.isValid())
         return;
     const QPointF centre(width() / 2, height() / 2);
     painter->translate(centre);
     painter->rotate(m_angle);
     painter->translate(-centre);
-    renderer.render(painter, QRectF(QPointF(0, 0), size()));
+    m_renderer.render(painter, QRectF(QPointF(0, 0), size()));
 }

@@ -3,6 +3,7 @@
 #include "painted_layer.h"
 
 #include <QColor>
+#include <QSvgRenderer>
 #include <QtQml/qqmlregistration.h>
 
 // A one-path icon: SVG path data written in a square box, drawn over the item's whole width and
@@ -41,16 +42,19 @@ public:
     double angle() const { return m_angle; }
     void setAngle(double value) { change(m_angle, value); }
 
-    // The icon as an SVG document, for the renderer that draws it.
-    QByteArray svg() const;
-
     void paint(QPainter* painter) override;
 
 private:
+    // The icon, unturned, as an SVG document for the renderer that draws it.
+    QByteArray svg() const;
+
     QString m_path;
     double m_box = 24;
     QColor m_fill = Qt::transparent;
     QColor m_stroke = Qt::transparent;
     double m_strokeWidth = 0;
     double m_angle = 0;
+    // Read once per document, not per paint: a turning icon repaints every frame.
+    QByteArray m_document;
+    QSvgRenderer m_renderer;
 };

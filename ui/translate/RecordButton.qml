@@ -22,6 +22,16 @@ Item {
     implicitWidth: 100
     implicitHeight: 100
 
+    // An outlined icon with the look of one state, kept in view or out of it by the button.
+    component StateIcon: RecordIcon {
+        required property RecordButtonLook iconLook
+        path: iconLook.iconPath
+        box: iconLook.iconBox
+        size: iconLook.iconSize
+        fill: iconLook.iconFill
+        drawnLengths: iconLook.drawnLengths
+    }
+
     RecordButtonLook {
         id: look
         colourName: root.colourName
@@ -122,7 +132,7 @@ Item {
         id: halo
         objectName: "halo"
         anchors.centerIn: parent
-        width: 130 + 2 * 45
+        width: diameter + 2 * margin
         height: width
         diameter: 130
         centreColour: look.centreColour
@@ -148,7 +158,7 @@ Item {
             // The glow: white at 30 %, 5 px spread, 30 px blur.
             DiscLayer {
                 anchors.centerIn: parent
-                width: 100 + 2 * (5 + 45)
+                width: diameter + 2 * margin
                 height: width
                 diameter: 100
                 spread: 5
@@ -174,33 +184,42 @@ Item {
                 width: 64
                 height: 64
 
-                RecordIcon {
+                RecordButtonLook {
+                    id: idleLook
+                    colourName: "primary"
+                }
+                RecordButtonLook {
+                    id: recordingLook
+                    colourName: "recording"
+                }
+                RecordButtonLook {
+                    id: loadingLook
+                    colourName: "loading"
+                }
+
+                StateIcon {
                     objectName: "speakingHead"
                     anchors.centerIn: parent
-                    visible: look.iconName === "speaking-head"
-                    path: visible ? look.iconPath : path
-                    fill: Theme.color("primary", 900)
-                    drawnLengths: 2
+                    iconLook: idleLook
+                    visible: look.iconName === iconLook.iconName
                     hovered: visible && d.iconHovered
                 }
-                RecordIcon {
+                StateIcon {
                     objectName: "pause"
                     anchors.centerIn: parent
-                    visible: look.iconName === "pause"
-                    path: visible ? look.iconPath : path
-                    fill: Theme.color("alert", 900)
-                    drawnLengths: 1
+                    iconLook: recordingLook
+                    visible: look.iconName === iconLook.iconName
                     hovered: visible && d.iconHovered
                 }
                 OutlinedIcon {
                     id: spinner
                     objectName: "spinner"
                     anchors.centerIn: parent
-                    width: 32
-                    height: 32
-                    visible: look.iconName === "spinner"
-                    path: visible ? look.iconPath : path
-                    box: 16
+                    width: loadingLook.iconSize
+                    height: width
+                    visible: look.iconName === loadingLook.iconName
+                    path: loadingLook.iconPath
+                    box: loadingLook.iconBox
                     fill: Theme.textColor
 
                     Spin {

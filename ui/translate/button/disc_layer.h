@@ -18,6 +18,8 @@ class DiscLayer : public PaintedLayer {
     Q_PROPERTY(QColor borderColour READ borderColour WRITE setBorderColour NOTIFY lookChanged)
     Q_PROPERTY(double spread READ spread WRITE setSpread NOTIFY lookChanged)
     Q_PROPERTY(double blur READ blur WRITE setBlur NOTIFY lookChanged)
+    // How far the blur and spread reach beyond the disc.
+    Q_PROPERTY(double margin READ margin NOTIFY lookChanged)
 
 public:
     explicit DiscLayer(QQuickItem* parent = nullptr);
@@ -36,6 +38,7 @@ public:
     void setSpread(double value) { change(m_style.spread, value); }
     double blur() const { return m_style.blur; }
     void setBlur(double value) { change(m_style.blur, value); }
+    double margin() const { return discMargin(m_style); }
 
     // Whether `point` (item coordinates) lies on the disc itself.
     Q_INVOKABLE bool onDisc(const QPointF& point) const;

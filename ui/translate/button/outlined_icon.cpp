@@ -6,8 +6,7 @@
 #include <QPen>
 #include <algorithm>
 
-OutlinedIcon::OutlinedIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+OutlinedIcon::OutlinedIcon(QQuickItem* parent) : PaintedLayer(parent) {
     connect(this, &QQuickItem::widthChanged, this, &OutlinedIcon::rebuild);
     connect(this, &QQuickItem::heightChanged, this, &OutlinedIcon::rebuild);
 }
@@ -22,7 +21,7 @@ void OutlinedIcon::setPath(const QString& path) {
     m_path = parsed.value_or(QPainterPath());
     m_path.setFillRule(Qt::WindingFill);
     rebuild();
-    emit pathChanged();
+    emit lookChanged();
 }
 
 void OutlinedIcon::setBox(double box) {
@@ -33,43 +32,13 @@ void OutlinedIcon::setBox(double box) {
     emit lookChanged();
 }
 
-void OutlinedIcon::setFill(const QColor& fill) {
-    if (fill == m_fill)
-        return;
-    m_fill = fill;
-    changed();
-}
-
-void OutlinedIcon::setOutline(const QColor& outline) {
-    if (outline == m_outline)
-        return;
-    m_outline = outline;
-    changed();
-}
-
-void OutlinedIcon::setOutlineWidth(double width) {
-    if (width == m_outlineWidth)
-        return;
-    m_outlineWidth = width;
-    changed();
-}
-
 void OutlinedIcon::setDrawn(double drawn) {
-    drawn = std::clamp(drawn, 0.0, 1.0);
-    if (drawn == m_drawn)
-        return;
-    m_drawn = drawn;
-    changed();
+    change(m_drawn, std::clamp(drawn, 0.0, 1.0));
 }
 
 void OutlinedIcon::rebuild() {
     // Curves are flattened for the scale the icon is drawn at.
     m_drawing = OutlineDrawing(m_path, width() / m_box);
-    update();
-}
-
-void OutlinedIcon::changed() {
-    emit lookChanged();
     update();
 }
 

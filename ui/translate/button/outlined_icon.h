@@ -1,20 +1,19 @@
 #pragma once
 
 #include "outline_drawing.h"
+#include "painted_layer.h"
 
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // A one-path icon in a square box, filled, with an outline that can be drawn progressively
-// along the path. Painted into a texture that is kept while nothing about the icon changes, so
-// moving, scaling or turning it costs no painting.
-class OutlinedIcon : public QQuickPaintedItem {
+// along the path.
+class OutlinedIcon : public PaintedLayer {
     Q_OBJECT
     QML_ELEMENT
     // SVG path data in the box's units.
-    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY lookChanged)
     // The box is `box` × `box` units, drawn over the item's whole width and height.
     Q_PROPERTY(double box READ box WRITE setBox NOTIFY lookChanged)
     Q_PROPERTY(QColor fill READ fill WRITE setFill NOTIFY lookChanged)
@@ -24,8 +23,6 @@ class OutlinedIcon : public QQuickPaintedItem {
     Q_PROPERTY(double outlineWidth READ outlineWidth WRITE setOutlineWidth NOTIFY lookChanged)
     // How much of the outline is drawn, from 0 (none) to 1 (all), from the path's start.
     Q_PROPERTY(double drawn READ drawn WRITE setDrawn NOTIFY lookChanged)
-    // The outline's whole length in box units; 0 when the path cannot be read.
-    Q_PROPERTY(double length READ length NOTIFY pathChanged)
 
 public:
     explicit OutlinedIcon(QQuickItem* parent = nullptr);
@@ -35,24 +32,18 @@ public:
     double box() const { return m_box; }
     void setBox(double box);
     QColor fill() const { return m_fill; }
-    void setFill(const QColor& fill);
+    void setFill(const QColor& fill) { change(m_fill, fill); }
     QColor outline() const { return m_outline; }
-    void setOutline(const QColor& outline);
+    void setOutline(const QColor& outline) { change(m_outline, outline); }
     double outlineWidth() const { return m_outlineWidth; }
-    void setOutlineWidth(double width);
+    void setOutlineWidth(double width) { change(m_outlineWidth, width); }
     double drawn() const { return m_drawn; }
     void setDrawn(double drawn);
-    double length() const { return m_drawing.length(); }
 
     void paint(QPainter* painter) override;
 
-signals:
-    void pathChanged();
-    void lookChanged();
-
 private:
     void rebuild();
-    void changed();
 
     QString m_pathData;
     QPainterPath m_path;

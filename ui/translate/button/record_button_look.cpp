@@ -35,31 +35,19 @@ const QString spinnerPath = QStringLiteral(
     "0.418 1.532 0.397 2.32h0.004c-0.002 0.027-0.004 0.055-0.004 0.083 0 0.516 0.39 0.94 0.892 "
     "0.994-0.097 0.544-0.258 1.075-0.481 1.578z");
 
-const QString personPath = QStringLiteral(
-    "M20 22H18V20C18 18.3431 16.6569 17 15 17H9C7.34315 17 6 18.3431 6 20V22H4V20C4 17.2386 "
-    "6.23858 15 9 15H15C17.7614 15 20 17.2386 20 20V22ZM12 13C8.68629 13 6 10.3137 6 7C6 3.68629 "
-    "8.68629 1 12 1C15.3137 1 18 3.68629 18 7C18 10.3137 15.3137 13 12 13ZM12 11C14.2091 11 16 "
-    "9.20914 16 7C16 4.79086 14.2091 3 12 3C9.79086 3 8 4.79086 8 7C8 9.20914 9.79086 11 12 "
-    "11Z");
-
 } // namespace
 
 std::optional<Look> lookFor(const QString& colourName) {
     if (colourName == u"primary")
-        return Look{
-            {palette::color("primary", 500), palette::color("primary", 400)},
-            {"speaking-head", speakingHeadPath, 24, 64, palette::color("primary", 900), true, 2}};
+        return Look{{palette::color("primary", 500), palette::color("primary", 400)},
+                    {"speaking-head", speakingHeadPath, 24, 64, palette::color("primary", 900), 2}};
     if (colourName == u"recording")
         return Look{{palette::color("alert", 500), palette::color("alert", 400)},
-                    {"pause", pausePath, 24, 64, palette::color("alert", 900), true, 1}};
+                    {"pause", pausePath, 24, 64, palette::color("alert", 900), 1}};
     if (colourName == u"loading")
         return Look{{palette::color("happy", 500), palette::color("happy", 400)},
-                    {"spinner", spinnerPath, 16, 32, QColor(), false, 1}};
+                    {"spinner", spinnerPath, 16, 32, QColor(), 1}};
     return std::nullopt;
-}
-
-Icon personIcon() {
-    return {"person", personPath, 24, 24, QColor(), false, 1};
 }
 
 } // namespace recordbutton

@@ -23,10 +23,8 @@ struct Icon {
     double size = 64;
     // The fill; invalid for the current text colour.
     QColor fill;
-    // Whether a white outline one box unit wide is drawn progressively around it.
-    bool outlined = false;
-    // How many outline lengths the progressive drawing runs through in its 2 s: the outline is
-    // complete after 1/`drawnLengths` of the run and stays so.
+    // How many lengths of its white outline the progressive drawing runs through in its 2 s: the
+    // outline is complete after 1/`drawnLengths` of the run and stays so.
     double drawnLengths = 1;
 };
 
@@ -38,13 +36,11 @@ struct Look {
 // The look of "primary" (idle), "recording" and "loading"; nothing for any other name.
 std::optional<Look> lookFor(const QString& colourName);
 
-// The header button's person icon.
-Icon personIcon();
-
 } // namespace recordbutton
 
 // The look of the record button for a colour name, for QML: the face's and halo's gradient and
-// the icon to show. An unknown name looks like "primary" and is reported once.
+// the icon to show. An unknown name looks like "primary" and is reported once. The button holds one
+// look per icon as well, so each icon keeps its own drawing while it is out of view.
 class RecordButtonLook : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -58,9 +54,7 @@ class RecordButtonLook : public QObject {
     Q_PROPERTY(double iconSize READ iconSize NOTIFY lookChanged)
     // Invalid when the icon takes the current text colour.
     Q_PROPERTY(QColor iconFill READ iconFill NOTIFY lookChanged)
-    Q_PROPERTY(bool outlined READ outlined NOTIFY lookChanged)
     Q_PROPERTY(double drawnLengths READ drawnLengths NOTIFY lookChanged)
-    Q_PROPERTY(QString personPath READ personPath CONSTANT)
 
 public:
     explicit RecordButtonLook(QObject* parent = nullptr);
@@ -74,9 +68,7 @@ public:
     double iconBox() const { return m_look.icon.box; }
     double iconSize() const { return m_look.icon.size; }
     QColor iconFill() const { return m_look.icon.fill; }
-    bool outlined() const { return m_look.icon.outlined; }
     double drawnLengths() const { return m_look.icon.drawnLengths; }
-    static QString personPath() { return recordbutton::personIcon().path; }
 
 signals:
     void lookChanged();
