@@ -370,6 +370,8 @@ void ShellTest::failureWhileMakingAScreenShowsTheErrorScreen_data() {
     QTest::addColumn<QString>("cause");
     QTest::newRow("script exception") << "ThrowsWhenCompleted.qml"
                                       << "screen failed";
+    QTest::newRow("thrown text") << "ThrowsText.qml"
+                                 << "screen failed with a bare text";
     QTest::newRow("binding error") << "BindingTypeError.qml"
                                    << "TypeError";
     QTest::newRow("unknown type") << "UnknownType.qml"

@@ -6,7 +6,6 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QRegularExpression>
 #include <exception>
 
 namespace {
@@ -18,10 +17,11 @@ QString describe(const QList<QQmlError>& errors) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// A script exception that nothing caught, as the engine reports it: "TypeError: …", "Error: …".
-bool isUncaughtException(const QQmlError& error) {
-    static const QRegularExpression thrown(QStringLiteral("^\\w*Error: "));
-    return thrown.match(error.description()).hasMatch();
+// Whether a warning of the engine while a screen is made means the screen failed: a script
+// exception nothing caught ("TypeError: …", "Error: …", or whatever value was thrown) or a binding
+// that could not be evaluated. Binding loops settle on their own and are only reported.
+bool isScreenFault(const QQmlError& error) {
+    return !error.description().contains(QLatin1String("Binding loop detected"));
 }
 
 } // namespace
@@ -107,13 +107,14 @@ void ScreenLoader::load() {
 
 QQuickItem* ScreenLoader::create(QQmlComponent& component, QString& problem) {
     QQmlEngine* engine = qmlEngine(this);
-    // Script exceptions during creation only reach the engine's warnings; collect them.
+    // Script exceptions and failed bindings during creation only reach the engine's warnings;
+    // collect them.
     disconnect(m_watch);
     m_thrown.clear();
     m_watch =
         connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& warnings) {
             for (const QQmlError& warning : warnings)
-                if (isUncaughtException(warning))
+                if (isScreenFault(warning))
                     m_thrown << warning;
         });
     QObject* object = nullptr;

@@ -1,0 +1,7 @@
+import QtQuick
+
+Item {
+    Component.onCompleted: {
+        throw "screen failed with a bare text";
+    }
+}
