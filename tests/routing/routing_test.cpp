@@ -29,8 +29,7 @@ QHash<QString, QString> stored(const QString& output, const QString& input) {
     return values;
 }
 
-// A scripted platform whose microphone takes the given times to open, one per request, and whose
-// device list is handed out as a copy (a member given to co_return is moved from by QCoro 0.8).
+// A scripted platform whose microphone takes the given times to open, one per request.
 class TestPlatform : public ScriptedAudioPlatform {
 public:
     QList<std::chrono::milliseconds> delays;
@@ -43,11 +42,6 @@ public:
             co_await timer;
         }
         co_return co_await ScriptedAudioPlatform::openCapture();
-    }
-
-    QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override {
-        write(QStringLiteral("devices listed"));
-        co_return QList<MediaDeviceInfo>(devices);
     }
 };
 

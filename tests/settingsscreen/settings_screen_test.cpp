@@ -20,15 +20,6 @@ namespace {
 const QStringList pickerNames{"InputDevicePicker", "OutputDevicePicker", "FromLanguagePicker",
                               "ToLanguagePicker", "ThemePicker"};
 
-// The scripted sound platform lists its devices as a copy: QCoro 0.8 moves from a member given to
-// co_return.
-class TestPlatform : public ScriptedAudioPlatform {
-public:
-    QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override {
-        co_return QList<MediaDeviceInfo>(devices);
-    }
-};
-
 // An item of the visual tree by object name.
 QQuickItem* findItem(QQuickItem* root, const QString& name) {
     if (root->objectName() == name)
@@ -58,7 +49,7 @@ QPoint centreOf(const QQuickItem* item) {
 class SettingsScreenTest : public QObject {
     Q_OBJECT
 
-    TestPlatform& m_platform;
+    ScriptedAudioPlatform& m_platform;
     QQmlApplicationEngine* m_engine = nullptr;
     QQuickWindow* m_window = nullptr;
 
@@ -96,7 +87,7 @@ class SettingsScreenTest : public QObject {
     }
 
 public:
-    explicit SettingsScreenTest(TestPlatform& platform) : m_platform(platform) {}
+    explicit SettingsScreenTest(ScriptedAudioPlatform& platform) : m_platform(platform) {}
 
 private slots:
     void initTestCase() {
@@ -324,7 +315,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The routing keeps using the platform until the application object goes.
-    TestPlatform platform;
+    ScriptedAudioPlatform platform;
     QGuiApplication app(argc, argv);
     SettingsScreenTest test(platform);
     return QTest::qExec(&test, argc, argv);

@@ -24,92 +24,17 @@ Item {
             width: parent.width
             height: 12 + 24 + 12
 
-            Item {
-                id: headerButton
-
+            Link {
+                objectName: "backLink"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
                 height: 24
-                opacity: 0
-                transform: Translate {
-                    id: drop
-                }
+                target: "settings"
 
-                // Shrinks under the pointer; springs back when it leaves.
-                HoverHandler {
-                    id: hover
-
-                    onHoveredChanged: {
-                        if (hovered) {
-                            release.stop();
-                            shrink.restart();
-                        } else {
-                            shrink.stop();
-                            release.start();
-                        }
-                    }
-                }
-
-                NumberAnimation {
-                    id: shrink
-
-                    target: headerButton
-                    property: "scale"
-                    to: 0.9
-                    duration: 200
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: Theme.curve("ease-in-out")
-                }
-
-                Spring {
-                    id: release
-
-                    target: headerButton
-                    property: "scale"
-                    to: 1
-                    stiffness: 550
-                    damping: 30
-                    mass: 1
-                }
-
-                ParallelAnimation {
-                    id: entrance
-
-                    running: true
-
-                    NumberAnimation {
-                        target: headerButton
-                        property: "opacity"
-                        from: 0
-                        to: 1
-                        duration: 500
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: Theme.curve("ease-in-out")
-                    }
-                    NumberAnimation {
-                        target: drop
-                        property: "y"
-                        from: -50
-                        to: 0
-                        duration: 500
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: Theme.curve("ease-in-out")
-                    }
-                }
-
-                Link {
-                    objectName: "backLink"
-                    anchors.fill: parent
-                    target: "settings"
-
-                    PathIcon {
-                        width: 24
-                        height: 24
-                        fill: Theme.textColor
-                        path: "M8 7V11L2 6L8 1V5H13C17.4183 5 21 8.58172 21 13C21 17.4183 17.4183 21 13 21H4V19H13C16.3137 19 19 16.3137 19 13C19 9.68629 16.3137 7 13 7H8Z"
-                    }
+                HeaderButton {
+                    iconPath: "M8 7V11L2 6L8 1V5H13C17.4183 5 21 8.58172 21 13C21 17.4183 17.4183 21 13 21H4V19H13C16.3137 19 19 16.3137 19 13C19 9.68629 16.3137 7 13 7H8Z"
                 }
             }
         }
