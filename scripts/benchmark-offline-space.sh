@@ -29,16 +29,23 @@ for _ in $(seq 600); do
     sleep 0.1
 done
 base=$(sed -n 's|^listening on \(.*\)/$|\1|p' "$work/out")
+[[ -n $base ]] || { echo "The local Space did not start." >&2; cat "$work/log" >&2; exit 1; }
 
-# Prints the client's wall time of one upload and job, in milliseconds.
+# Prints the client's wall time of one upload and job, in milliseconds; fails, saying why, when
+# the upload or the job does, so no figure is printed for a job that did not run.
 translate_once() {
-    local start end path
+    local start end path jobs
+    jobs=$(grep -c "offline job" "$work/log")
     start=$(date +%s%N)
     path=$(curl -sf -F "files=@$work/utterance.wav;type=audio/wav" "$base/upload" |
         sed -n 's|^\[ *"\(.*\)" *\]$|\1|p')
+    [[ -n $path ]] || { echo "The upload failed." >&2; return 1; }
     curl -sf -H 'Content-Type: application/json' -o "$work/reply" "$base/run/run" -d \
-        "{\"data\":[\"S2ST (Speech to Speech translation)\",\"file\",null,{\"name\":\"$path\",\"is_file\":true},\"Howdy!\",\"English\",\"Spanish\"]}"
+        "{\"data\":[\"S2ST (Speech to Speech translation)\",\"file\",null,{\"name\":\"$path\",\"is_file\":true},\"Howdy!\",\"English\",\"Spanish\"]}" ||
+        { echo "The job failed: $(cat "$work/reply" 2>/dev/null)" >&2; return 1; }
     end=$(date +%s%N)
+    (($(grep -c "offline job" "$work/log") > jobs)) ||
+        { echo "The Space logged no finished job." >&2; return 1; }
     echo $(((end - start) / 1000000))
 }
 
@@ -63,18 +70,19 @@ resident_mb() {
 
 echo "Utterance: ${seconds} s of flite speech, English to Spanish; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Warming up (loads the English-Spanish dictionaries)..."
-translate_once >/dev/null
-translate_once >/dev/null
+translate_once >/dev/null || exit 1
+translate_once >/dev/null || exit 1
 echo "Server alone after warm-up: $(($(ps -o rss= -p "$server_pid") / 1024)) MB resident; with its pipelines: $(resident_mb "$server_pid") MB"
 printf '%-5s %8s %10s %10s %8s %12s %14s %12s\n' run "read" recognise translate speak "job total" \
     "client total" "server CPU"
 : >"$work/totals"
+# One stage's time from the Space's log line of the last job.
+stage() { sed -n "s/.*$1 \([0-9]*\) ms.*/\1/p" <<<"$line"; }
 for run in $(seq "$runs"); do
     cpu_before=$(cpu_ms "$server_pid")
-    client=$(translate_once)
+    client=$(translate_once) || exit 1
     cpu=$(($(cpu_ms "$server_pid") - cpu_before))
     line=$(grep "offline job" "$work/log" | tail -n 1)
-    stage() { sed -n "s/.*$1 \([0-9]*\) ms.*/\1/p" <<<"$line"; }
     printf '%-5s %6s ms %7s ms %7s ms %5s ms %9s ms %11s ms %9s ms\n' "$run" "$(stage read)" \
         "$(stage recognise)" "$(stage translate)" "$(stage speak)" "$(stage total)" "$client" "$cpu"
     echo "$client" >>"$work/totals"

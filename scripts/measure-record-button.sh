@@ -91,6 +91,7 @@ for backend in "${backends[@]}"; do
         [[ -z $watcher ]] || wait "$watcher"
         first=$(awk '/first-frame-epoch-ms/ {print $2}' "$log")
         rm -f "$log"
+        [[ -n $first ]] || { echo "$backend: no frame was shown; stopping." >&2; exit 1; }
         seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN {print (b - a) / 1000}')
         firsts+=($((first - start)))
         memories+=("$(awk -v k="$pss" 'BEGIN {printf "%.1f", k / 1024}')")
