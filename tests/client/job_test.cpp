@@ -434,7 +434,6 @@ private slots:
         server.serveSpace(spaceConfig(), spaceInfo());
         auto handle = connectTo(server);
         const int before = server.requests.size();
-        QVERIFY_THROWS_EXCEPTION(gradio::Error, handle->submit("/nothing", {}));
         try {
             await(handle->predict("/stream", {}));
             QFAIL("predict on a continuous endpoint ran");
@@ -444,6 +443,7 @@ private slots:
         }
         try {
             handle->submit("/nothing", {});
+            QFAIL("an unknown endpoint was submitted");
         } catch (const gradio::Error& error) {
             QCOMPARE(error.message(), "There is no endpoint matching that name of fn_index "
                                       "matching that number.");

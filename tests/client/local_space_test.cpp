@@ -148,7 +148,9 @@ private slots:
     void callFailures_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("lastStage"); // of the last JSON line; empty: no lines
+        // The stage of the last JSON line; empty: connection lines at most (none for a bad
+        // argument).
+        QTest::addColumn<QString>("lastStage");
         QTest::newRow("no endpoint") << QStringList{"SPACE"} << 2 << "";
         QTest::newRow("data not an array")
             << QStringList{"SPACE", "/run", "--data", "{}"} << 2 << "";
@@ -175,7 +177,8 @@ private slots:
         if (lastStage.isEmpty()) {
             for (const QJsonObject& line : call.lines)
                 QCOMPARE(line.value("type").toString(), "connection");
-            QVERIFY(exitCode == 1 || call.lines.isEmpty());
+            if (exitCode == 2)
+                QVERIFY(call.lines.isEmpty());
         } else {
             QCOMPARE(call.lines.last().value("stage").toString(), lastStage);
             QVERIFY(!call.lines.last().value("message").toString().isEmpty());

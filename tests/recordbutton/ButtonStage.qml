@@ -21,7 +21,7 @@ Window {
         width: parent.width
         height: 24 + 2 * 12
 
-        HeaderButton {
+        PersonButton {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter

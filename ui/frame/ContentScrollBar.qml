@@ -14,7 +14,6 @@ Item {
     // Whether the screen is taller than the area, as last checked.
     property bool taller: false
     readonly property alias thumb: thumb
-    readonly property alias dragging: pointer.pressed
 
     width: 10
     visible: taller && (pointerInside || hideDelay.running || pointer.pressed)

@@ -14,7 +14,6 @@ Rectangle {
     readonly property alias icon: icon
     readonly property alias homeLink: homeLink
     readonly property alias closeButton: closeButton
-    readonly property alias dragRegion: dragRegion
 
     implicitWidth: 400
     implicitHeight: 600

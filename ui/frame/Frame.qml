@@ -10,9 +10,7 @@ Rectangle {
     // The screen to show. A new component makes the screen anew; the same one keeps it.
     property Component screen
     readonly property alias screenItem: screenLoader.item
-    readonly property alias screenStatus: screenLoader.status
     readonly property alias titleBar: titleBar
-    readonly property alias contentArea: contentArea
     readonly property alias flickable: flickable
     readonly property alias scrollBar: scrollBar
 

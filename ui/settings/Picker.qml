@@ -13,7 +13,6 @@ Item {
     property string placeholder
     // Height limit of the open list; it scrolls beyond that.
     property real maximumListHeight: Number.POSITIVE_INFINITY
-    property alias searchResetInterval: pickerModel.searchResetInterval
     readonly property alias model: pickerModel
     readonly property bool open: overlay.visible
     readonly property string shownText: pickerModel.showsPlaceholder ? placeholder : pickerModel.shownText

@@ -224,6 +224,7 @@ Item {
 
                     Spin {
                         target: spinner
+                        property: "angle"
                         running: spinner.visible
                     }
                 }

@@ -56,7 +56,6 @@ public:
 
     // Chooses an entry: takes its value and emits chosen() when it differs from the shown value.
     Q_INVOKABLE bool choose(int index);
-    Q_INVOKABLE bool chooseHighlighted() { return choose(m_highlightedIndex); }
 
     // Highlight on opening: the chosen entry, else the first.
     Q_INVOKABLE void highlightChosen();

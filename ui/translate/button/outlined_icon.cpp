@@ -44,6 +44,10 @@ void OutlinedIcon::rebuild() {
 
 void OutlinedIcon::paint(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(width() / 2, height() / 2);
+    painter->translate(centre);
+    painter->rotate(m_angle);
+    painter->translate(-centre);
     painter->scale(width() / m_box, height() / m_box);
     painter->fillPath(m_path, m_fill);
     if (m_outline.alpha() == 0 || m_drawn <= 0)

@@ -23,6 +23,9 @@ class OutlinedIcon : public PaintedLayer {
     Q_PROPERTY(double outlineWidth READ outlineWidth WRITE setOutlineWidth NOTIFY lookChanged)
     // How much of the outline is drawn, from 0 (none) to 1 (all), from the path's start.
     Q_PROPERTY(double drawn READ drawn WRITE setDrawn NOTIFY lookChanged)
+    // Turns the drawing clockwise about the box's centre, in degrees. Unlike turning the item,
+    // this repaints, so a spinning icon keeps smooth edges where rotated images are not filtered.
+    Q_PROPERTY(double angle READ angle WRITE setAngle NOTIFY lookChanged)
 
 public:
     explicit OutlinedIcon(QQuickItem* parent = nullptr);
@@ -39,6 +42,8 @@ public:
     void setOutlineWidth(double width) { change(m_outlineWidth, width); }
     double drawn() const { return m_drawn; }
     void setDrawn(double drawn);
+    double angle() const { return m_angle; }
+    void setAngle(double angle) { change(m_angle, angle); }
 
     void paint(QPainter* painter) override;
 
@@ -53,4 +58,5 @@ private:
     QColor m_outline = Qt::transparent;
     double m_outlineWidth = 1;
     double m_drawn = 1;
+    double m_angle = 0;
 };
