@@ -7,14 +7,8 @@ constexpr int outputRate = 16000;
 }
 
 QCoro::Task<EngineResult> EchoEngine::translate(EngineRequest request) {
-    if (request.audioWav.isEmpty())
-        throw EngineError("No input audio was given.");
-    QString error;
-    const std::optional<wav::Pcm16> pcm = wav::decode(request.audioWav, &error);
-    if (!pcm)
-        throw EngineError(error.toStdString());
     EngineResult result;
-    result.audioWav = wav::encode(wav::toMono(*pcm, outputRate));
+    result.audioWav = wav::encode(wav::toMono(requestSpeech(request.audioWav), outputRate));
     co_return result;
 }
 

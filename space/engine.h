@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wav.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -32,3 +34,7 @@ public:
     virtual ~Engine() = default;
     virtual QCoro::Task<EngineResult> translate(EngineRequest request) = 0;
 };
+
+// The request's recording as 16-bit PCM. Throws EngineError, saying why, when there is none or it
+// is not such a WAV file.
+wav::Pcm16 requestSpeech(const QByteArray& audioWav);

@@ -4,7 +4,9 @@
 #include "text_cleanup.h"
 #include "wav.h"
 
+#include <QCoroFuture>
 #include <QElapsedTimer>
+#include <QtConcurrent>
 #include <QtDebug>
 
 namespace {
@@ -34,20 +36,15 @@ private:
 };
 
 wav::Pcm16 readSpeech(const QByteArray& file) {
-    if (file.isEmpty())
-        throw EngineError("No input audio was given.");
-    QString error;
-    const std::optional<wav::Pcm16> pcm = wav::decode(file, &error);
-    if (!pcm)
-        throw EngineError(error.toStdString());
-    const double seconds = double(pcm->samples.size() / pcm->channels) / pcm->sampleRate;
+    const wav::Pcm16 pcm = requestSpeech(file);
+    const double seconds = double(pcm.samples.size() / pcm.channels) / pcm.sampleRate;
     if (seconds > OfflineEngine::longestRecordingSeconds)
         throw EngineError(QStringLiteral("The recording is %1 s long; this Space takes at most "
                                          "%2 s of speech.")
                               .arg(seconds, 0, 'f', 1)
                               .arg(OfflineEngine::longestRecordingSeconds)
                               .toStdString());
-    return wav::toMono(*pcm, speechRate);
+    return wav::toMono(pcm, speechRate);
 }
 
 wav::Pcm16 noSpeech() {
@@ -86,8 +83,18 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     clock.lap("read");
 
     QString text;
-    if (mayHoldSpeech(speech.samples))
-        text = tidyRecognisedText(m_recogniser->recognise(speech.samples));
+    if (mayHoldSpeech(speech.samples)) {
+        // Recognition takes seconds: it runs on a worker thread so the server keeps answering
+        // (queue updates, uploads) meanwhile. Jobs take the engine one at a time, so the
+        // recogniser is never used twice at once.
+        const std::shared_ptr<SpeechRecogniser> recogniser = m_recogniser;
+        const QList<qint16> samples = speech.samples;
+        // Named, not a temporary in the awaited expression: GCC 12 frees such temporaries early.
+        QFuture<QString> recognition =
+            QtConcurrent::run([recogniser, samples] { return recogniser->recognise(samples); });
+        const QString heard = co_await recognition;
+        text = tidyRecognisedText(heard);
+    }
     clock.lap("recognise");
 
     for (const QString& mode : route.modes) {

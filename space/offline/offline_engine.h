@@ -24,7 +24,8 @@ public:
 private:
     ApertiumPipeline& pipeline(const QString& mode);
 
-    std::unique_ptr<SpeechRecogniser> m_recogniser;
+    // Shared with recognitions still running on a worker thread.
+    std::shared_ptr<SpeechRecogniser> m_recogniser;
     std::unique_ptr<SpeechSynthesiser> m_synthesiser;
     std::map<QString, std::unique_ptr<ApertiumPipeline>> m_pipelines;
 };
