@@ -1,4 +1,4 @@
-#include "audio/scripted_audio_platform.h"
+#include "scripted_audio_platform.h"
 #include "memory_storage.h"
 #include "preferences/preferences.h"
 #include "routing/routing.h"

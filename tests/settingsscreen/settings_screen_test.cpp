@@ -1,5 +1,5 @@
 #include "audio/audio_platform.h"
-#include "audio/scripted_audio_platform.h"
+#include "scripted_audio_platform.h"
 #include "engine_setup.h"
 #include "main_window.h"
 #include "navigation/navigation.h"

@@ -1,6 +1,6 @@
 // The record screen's logic over a scripted audio platform and a scripted Space: the visible
 // state through a whole translation, what is sent, and every way a translation ends.
-#include "audio/scripted_audio_platform.h"
+#include "scripted_audio_platform.h"
 #include "file_value.h"
 #include "log_capture.h"
 #include "memory_storage.h"

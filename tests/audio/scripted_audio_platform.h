@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio_platform.h"
+#include "audio/audio_platform.h"
 
 #include <QStringList>
 #include <optional>
