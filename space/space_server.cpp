@@ -134,7 +134,7 @@ void SpaceServer::run(const QHttpServerRequest& request, QHttpServerResponder&& 
             .write(std::move(responder));
         return;
     }
-    // The job deletes itself once it has answered.
+    // The job deletes itself once it has answered, or when its client leaves while it waits.
     m_queue.join(new HttpRunJob(std::move(responder), (*body)[QLatin1String("data")].toArray(),
                                 m_queue, m_runner));
 }

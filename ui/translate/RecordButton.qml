@@ -35,8 +35,9 @@ Item {
     RecordButtonLook {
         id: look
         colourName: root.colourName
-        // The face moves from the colours it shows to the new ones; the halo changes at once.
-        onLookChanged: d.pop(true)
+        // The face moves from the colours it shows to the new ones; the halo changes at once. A
+        // look settled while the button is still being made is simply its first look.
+        onLookChanged: if (d.shown) d.pop(true)
     }
 
     QtObject {
@@ -47,6 +48,7 @@ Item {
         property color toCentre: look.centreColour
         property color toEdge: look.edgeColour
         property real mix: 1
+        property bool shown: false
 
         // Which layers the pointer holds down.
         property bool haloPressed: false
@@ -457,5 +459,8 @@ Item {
         damping: 10
     }
 
-    Component.onCompleted: d.pop(false)
+    Component.onCompleted: {
+        d.shown = true;
+        d.pop(false);
+    }
 }

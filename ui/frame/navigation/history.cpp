@@ -1,10 +1,8 @@
 #include "history.h"
 
 void History::visit(const QString& place) {
-    if (place == current()) {
-        m_entries[m_index] = place;
+    if (place == current())
         return;
-    }
     m_entries.resize(m_index + 1);
     m_entries.append(place);
     ++m_index;

@@ -2,7 +2,6 @@
 
 #include "audio_platform.h"
 
-#include <QAudioDevice>
 
 class QAudioSource;
 class QIODevice;
