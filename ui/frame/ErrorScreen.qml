@@ -118,58 +118,26 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        WindowButton {
             id: closeButton
-
-            readonly property color hoverColour: Theme.color("dark", 800)
-            readonly property alias hovered: closePointer.containsMouse
-
-            function close() {
-                WindowHost.call("main", "close", function (error) {
-                    if (error)
-                        console.error("Window operation failed: close", error);
-                });
-            }
 
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 12
             width: 28
             height: 28
-            radius: 8
-            // Fading to the same colour at no opacity keeps the in-between shades free of grey.
-            color: hovered ? hoverColour : Qt.rgba(hoverColour.r, hoverColour.g, hoverColour.b, 0)
-            border.width: activeFocus ? 2 : 0
-            border.color: Theme.color("primary", 500)
-            activeFocusOnTab: true
+            hoverColour: Theme.color("dark", 800)
+            focusColour: Theme.color("primary", 500)
+            icon.width: 28
+            icon.height: 28
+            icon.fill: Theme.color("error", 500)
+            icon.path: "M12.0007 10.5865L16.9504 5.63672L18.3646 7.05093L13.4149 12.0007L18.3646 16.9504L16.9504 18.3646L12.0007 13.4149L7.05093 18.3646L5.63672 16.9504L10.5865 12.0007L5.63672 7.05093L7.05093 5.63672L12.0007 10.5865Z"
             Accessible.role: Accessible.Button
             Accessible.name: "Close"
-            Keys.onSpacePressed: close()
-            Keys.onReturnPressed: close()
-            Keys.onEnterPressed: close()
-
-            Behavior on color {
-                ColorAnimation {
-                    duration: 75
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: Theme.curve("colour-change")
-                }
-            }
-
-            PathIcon {
-                anchors.fill: parent
-                fill: Theme.color("error", 500)
-                path: "M12.0007 10.5865L16.9504 5.63672L18.3646 7.05093L13.4149 12.0007L18.3646 16.9504L16.9504 18.3646L12.0007 13.4149L7.05093 18.3646L5.63672 16.9504L10.5865 12.0007L5.63672 7.05093L7.05093 5.63672L12.0007 10.5865Z"
-            }
-
-            MouseArea {
-                id: closePointer
-
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: closeButton.close()
-            }
+            onClicked: WindowHost.call("main", "close", function (error) {
+                if (error)
+                    console.error("Window operation failed: close", error);
+            })
         }
     }
 }

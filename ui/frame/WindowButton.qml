@@ -8,6 +8,9 @@ Item {
 
     property alias icon: icon
     readonly property alias hovered: pointer.containsMouse
+    property color hoverColour: Theme.dark ? Theme.color("dark", 800) : Theme.color("light", 50)
+    // The border shown while the button has keyboard focus.
+    property color focusColour: Theme.textColor
 
     signal clicked
 
@@ -21,14 +24,14 @@ Item {
     Rectangle {
         id: background
 
-        readonly property color hoverColour: Theme.dark ? Theme.color("dark", 800) : Theme.color("light", 50)
+        readonly property color hoverColour: button.hoverColour
 
         anchors.fill: parent
         radius: 8
         // Fading to the same colour at no opacity keeps the in-between shades free of grey.
         color: button.hovered ? hoverColour : Qt.rgba(hoverColour.r, hoverColour.g, hoverColour.b, 0)
         border.width: button.activeFocus ? 2 : 0
-        border.color: Theme.textColor
+        border.color: button.focusColour
 
         Behavior on color {
             ColorAnimation {

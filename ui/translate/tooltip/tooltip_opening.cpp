@@ -11,20 +11,8 @@ TooltipOpening::TooltipOpening(QObject* parent) : QObject(parent) {}
 void TooltipOpening::setAnchor(QQuickItem* anchor) {
     if (anchor == m_anchor)
         return;
-    if (m_anchor)
-        disconnect(m_anchor, nullptr, this, nullptr);
     m_anchor = anchor;
-    if (anchor) {
-        connect(anchor, &QQuickItem::windowChanged, this, &TooltipOpening::watchWindow);
-        watchWindow(anchor->window());
-    } else {
-        watchWindow(nullptr);
-    }
     emit anchorChanged();
-}
-
-void TooltipOpening::watchWindow(QQuickWindow* window) {
-    m_window = window;
 }
 
 void TooltipOpening::setOpen(bool open) {
@@ -50,7 +38,7 @@ void TooltipOpening::pressedAt(const QPointF& scenePoint) {
 }
 
 bool TooltipOpening::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_open || watched != m_window)
+    if (!m_open || !m_anchor || watched != m_anchor->window())
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -5,8 +5,6 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-class QQuickWindow;
-
 // When a tooltip is open. It opens, at once, when the pointer enters its anchor and when the
 // anchor gains keyboard focus that did not come from a pointer press. It closes when the pointer
 // leaves the anchor, when the anchor loses focus, when Escape is pressed anywhere in the window,
@@ -50,11 +48,9 @@ protected:
 
 private:
     void setOpen(bool open);
-    void watchWindow(QQuickWindow* window);
     static bool inside(QQuickItem* item, const QPointF& scenePoint);
 
     QPointer<QQuickItem> m_anchor;
     QPointer<QQuickItem> m_tooltip;
-    QPointer<QQuickWindow> m_window;
     bool m_open = false;
 };
