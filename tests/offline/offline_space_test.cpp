@@ -1,7 +1,6 @@
 #include "space_process.h"
 #include "wav_fixture.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -47,10 +46,6 @@ double rms(const QList<qint16>& samples) {
     for (qint16 s : samples)
         energy += double(s) * s;
     return samples.isEmpty() ? 0 : std::sqrt(energy / samples.size());
-}
-
-QList<qint16> silence(int rate, double seconds) {
-    return QList<qint16>(qsizetype(rate * seconds), 0);
 }
 
 } // namespace
