@@ -2,6 +2,7 @@
 
 #include "file_value.h"
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -43,35 +44,19 @@ std::optional<FileArgument> parseFile(const QString& text, QString& error) {
 } // namespace
 
 std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QString& error) {
-    QStringList positional;
-    QString dataText = QStringLiteral("[]");
-    QList<FileArgument> files;
-    QString tokenVariable;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool takesValue = argument == QLatin1String("--data") ||
-                                argument == QLatin1String("--file") ||
-                                argument == QLatin1String("--token-env");
-        if (takesValue && i + 1 >= arguments.size()) {
-            error = argument + QStringLiteral(" needs a value.");
-            return std::nullopt;
-        }
-        if (argument == QLatin1String("--data")) {
-            dataText = arguments[++i];
-        } else if (argument == QLatin1String("--file")) {
-            const auto file = parseFile(arguments[++i], error);
-            if (!file)
-                return std::nullopt;
-            files.append(*file);
-        } else if (argument == QLatin1String("--token-env")) {
-            tokenVariable = arguments[++i];
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            error = QStringLiteral("Unknown option %1.").arg(argument);
-            return std::nullopt;
-        } else {
-            positional.append(argument);
-        }
+    const QCommandLineOption dataOption(QStringLiteral("data"), {}, QStringLiteral("JSON-ARRAY"),
+                                        QStringLiteral("[]"));
+    const QCommandLineOption fileOption(QStringLiteral("file"), {},
+                                        QStringLiteral("INDEX=PATH[:MEDIA-TYPE]"));
+    const QCommandLineOption tokenOption(QStringLiteral("token-env"), {}, QStringLiteral("NAME"));
+    QCommandLineParser parser;
+    parser.addOptions({dataOption, fileOption, tokenOption});
+    // parse() skips the first entry as the program name.
+    if (!parser.parse(QStringList{QStringLiteral("zarnu-call")} + arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
     }
+    const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
         error = QStringLiteral("Give a REFERENCE and an ENDPOINT.");
         return std::nullopt;
@@ -84,7 +69,8 @@ std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QS
     call.endpoint = isNumber ? QVariant(fnIndex) : QVariant(positional[1]);
 
     QJsonParseError parseError;
-    const QJsonDocument data = QJsonDocument::fromJson(dataText.toUtf8(), &parseError);
+    const QJsonDocument data =
+        QJsonDocument::fromJson(parser.value(dataOption).toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !data.isArray()) {
         error = QStringLiteral("--data must be a JSON array.");
         return std::nullopt;
@@ -92,7 +78,11 @@ std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QS
     call.data = data.array().toVariantList();
 
     static const QMimeDatabase mimeTypes;
-    for (const FileArgument& file : std::as_const(files)) {
+    for (const QString& text : parser.values(fileOption)) {
+        const auto parsed = parseFile(text, error);
+        if (!parsed)
+            return std::nullopt;
+        const FileArgument& file = *parsed;
         QFile source(file.path);
         if (!source.open(QIODevice::ReadOnly)) {
             error = QStringLiteral("Cannot read %1: %2").arg(file.path, source.errorString());
@@ -109,6 +99,7 @@ std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QS
             gradio::FileValue{content, mediaType, QFileInfo(file.path).fileName()});
     }
 
+    const QString tokenVariable = parser.value(tokenOption);
     if (!tokenVariable.isEmpty()) {
         call.token = qEnvironmentVariable(tokenVariable.toLocal8Bit().constData());
         if (call.token.isEmpty()) {
