@@ -243,6 +243,22 @@ private slots:
         QTRY_VERIFY(server.sockets.value(0).disconnected);
     }
 
+    void queueHandshakeWithoutAnswer() {
+        // Opening the queue is one request: it gets the request limit, not the job's.
+        TestServer server;
+        server.serveSpace(spaceConfig(), spaceInfo());
+        server.routeUpgrades = true;
+        server.route("GET", "/queue/join", TestServer::Response{200, {}, {}, true});
+        auto handle = connectTo(server);
+        gradio::settings::setRequestLimit(300ms);
+        const QJsonObject failure = predictFailure(*handle, "/run", {"x"});
+        gradio::settings::setRequestLimit(2s);
+        QCOMPARE(server.requestsTo("/queue/join").size(), 1);
+        QCOMPARE(failure.value("stage").toString(), "error");
+        QCOMPARE(failure.value("message").toString(), "The queue sent nothing for 0.3 s.");
+        QCOMPARE(failure.value("queue").toBool(), true);
+    }
+
     void generatingUpdates() {
         TestServer server;
         server.serveSpace(spaceConfig(), spaceInfo());

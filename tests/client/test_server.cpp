@@ -97,7 +97,7 @@ void TestServer::readHttp(QTcpSocket* socket) {
         const QByteArray head = socket->peek(8192);
         if (!head.contains("\r\n\r\n"))
             return;
-        if (head.toLower().contains("upgrade: websocket")) {
+        if (!routeUpgrades && head.toLower().contains("upgrade: websocket")) {
             disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
             m_sockets.handleConnection(socket);
             return;

@@ -61,6 +61,9 @@ public:
     void serveSpace(const QJsonObject& config, const QJsonObject& info);
 
     void setQueueScript(QList<Step> steps) { m_script = std::move(steps); }
+    // WebSocket upgrades go to the routes like any request, so a silent route leaves the
+    // handshake unanswered.
+    bool routeUpgrades = false;
 
     QList<Request> requests;
     QList<Request> requestsTo(const QByteArray& path) const;
