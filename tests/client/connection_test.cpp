@@ -1,5 +1,6 @@
 #include "api_description.h"
 #include "fixtures.h"
+#include "log_capture.h"
 #include "settings.h"
 #include "space_location.h"
 #include "status_poll.h"
@@ -11,18 +12,13 @@
 #include <QSet>
 #include <QTest>
 #include <cmath>
+#include <optional>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto domain = "hf.test";
-
-QStringList g_log; // every diagnostic written while the tests run
-
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    g_log.append(message);
-}
 
 // The error a connection fails with, with every status record it reported.
 struct Outcome {
@@ -76,14 +72,18 @@ double fromBase36(const QString& digits) {
 
 class ConnectionTest : public QObject {
     Q_OBJECT
+
+    std::optional<LogCapture> m_log; // every diagnostic written while a test runs
+
 private slots:
     void initTestCase() {
         qputenv("ZARNU_SPACES_DOMAIN", domain);
         qunsetenv("ZARNU_API_INFO");
-        qInstallMessageHandler(captureLog);
+        m_log.emplace(LogCapture::Kept::Everything);
         gradio::settings::setRequestLimit(2s);
     }
-    void init() { g_log.clear(); }
+    void cleanupTestCase() { m_log.reset(); }
+    void init() { m_log->clear(); }
 
     void resolution_data() {
         QTest::addColumn<QString>("reference");
@@ -621,8 +621,8 @@ private slots:
         if (!sign.isEmpty())
             QVERIFY(target.endsWith("/queue/join?__sign=" + sign.toUtf8()));
         if (sign.isEmpty())
-            QVERIFY(!g_log.isEmpty()); // the failed JWT is logged as an error
-        for (const QString& line : std::as_const(g_log))
+            QVERIFY(!m_log->lines().isEmpty()); // the failed JWT is logged as an error
+        for (const QString& line : m_log->lines())
             QVERIFY2(!line.contains(token), qPrintable(line));
     }
 
@@ -636,8 +636,8 @@ private slots:
         server.route("GET", "/api/spaces/owner/space", TestServer::Response{401, "denied"});
         const Outcome outcome = connectTo("owner/space", token);
         QCOMPARE(outcome.failure, "Could not get space status");
-        QVERIFY(g_log.size() >= 2);
-        for (const QString& line : std::as_const(g_log))
+        QVERIFY(m_log->lines().size() >= 2);
+        for (const QString& line : m_log->lines())
             QVERIFY2(!line.contains(token), qPrintable(line));
     }
 
@@ -694,7 +694,8 @@ private slots:
         const Outcome outcome = connectTo(space.address());
         QVERIFY(outcome.failure.isEmpty());
         QVERIFY(!outcome.handle->api_info().has_value());
-        QVERIFY(g_log.contains("Could not get api details: Connection errored out."));
+        QVERIFY(
+            m_log->lines().contains("warning: Could not get api details: Connection errored out."));
         try {
             outcome.handle->submit("/run", {});
             QFAIL("a job ran without an API description");

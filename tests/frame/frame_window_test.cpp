@@ -1,5 +1,6 @@
 #include "engine_setup.h"
 #include "theme.h"
+#include "window_checks.h"
 #include "window_host.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+
+using namespace windowcheck;
 
 namespace {
 
@@ -37,52 +40,12 @@ Window {
 }
 )";
 
-QString colourAt(const QImage& image, int x, int y) {
-    return image.pixelColor(x, y).name();
-}
+// Colours whose channel differences add up to less than this count as the same.
+constexpr int nearby = 40;
 
-// Saves a screenshot for looking at when ZARNU_SCREENSHOTS names a folder.
-void keep(const QImage& image, const QString& name) {
-    const QString folder = qEnvironmentVariable("ZARNU_SCREENSHOTS");
-    if (!folder.isEmpty())
-        image.save(folder + "/" + name + ".png");
-}
-
-int distance(const QColor& c, const QColor& colour) {
-    return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-           std::abs(c.blue() - colour.blue());
-}
-
-bool near(const QColor& c, const QColor& colour) {
-    return distance(c, colour) < 40;
-}
-
-// The pixels inside `box` that are nearer `ink` than `background`: a drawing's pixels, with
-// its antialiased edges, on that background.
-int inkPixels(const QImage& image, const QRect& box, const QColor& ink, const QColor& background) {
-    int pixels = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            pixels += distance(image.pixelColor(x, y), ink) <
-                      distance(image.pixelColor(x, y), background);
-    return pixels;
-}
-
-// The rows of column `x` whose colour is within a small distance of `colour`.
+// The rows of column `x` whose colour is near `colour`.
 int rowsOfColour(const QImage& image, int x, const QColor& colour) {
-    int rows = 0;
-    for (int y = 0; y < image.height(); ++y)
-        rows += near(image.pixelColor(x, y), colour);
-    return rows;
-}
-
-// The pixels inside `box` whose colour is within a small distance of `colour`.
-int pixelsOfColour(const QImage& image, const QRect& box, const QColor& colour) {
-    int pixels = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            pixels += near(image.pixelColor(x, y), colour);
-    return pixels;
+    return pixelsOfColour(image, QRect(x, 0, 1, image.height()), colour, nearby);
 }
 
 } // namespace
@@ -112,22 +75,22 @@ private slots:
         const QImage shot = m_window->grabWindow();
         keep(shot, "frame-dark");
         QCOMPARE(shot.size(), QSize(400, 600));
-        QCOMPARE(colourAt(shot, 200, 16), "#080708"); // title bar, dark-950
-        QCOMPARE(colourAt(shot, 399, 0), "#080708");
-        QCOMPARE(colourAt(shot, 10, 31), "#080708");
+        QCOMPARE(colourAt(shot, {200, 16}), "#080708"); // title bar, dark-950
+        QCOMPARE(colourAt(shot, {399, 0}), "#080708");
+        QCOMPARE(colourAt(shot, {10, 31}), "#080708");
         // The screen starts right below the bar; the shadow is gone a few pixels down.
-        QCOMPARE(colourAt(shot, 200, 40), "#ff0000");
+        QCOMPARE(colourAt(shot, {200, 40}), "#ff0000");
         QCOMPARE(item("frame.screenItem")->mapToScene({0, 0}), QPointF(0, 32));
         QCOMPARE(item("frame.screenItem")->width(), 400.0);
         // With the screen gone, the frame's own background shows: dark-900.
         m_window->setProperty("screenHeight", 0);
         item("frame.screenItem")->setVisible(false);
-        QTRY_COMPARE(colourAt(m_window->grabWindow(), 200, 300), "#0d0c0e");
+        QTRY_COMPARE(colourAt(m_window->grabWindow(), {200, 300}), "#0d0c0e");
         // The product word is drawn in light-50 after the logo, and each window button shows its
         // icon in the same colour.
         const QImage bar = m_window->grabWindow();
-        QVERIFY(pixelsOfColour(bar, wordBox(), Qt::white) > 40);
-        QVERIFY(32 * 32 - pixelsOfColour(bar, {8, 0, 32, 32}, QColor("#080708")) > 300);
+        QVERIFY(pixelsOfColour(bar, wordBox(), Qt::white, nearby) > 40);
+        QVERIFY(32 * 32 - pixelsOfColour(bar, {8, 0, 32, 32}, QColor("#080708"), nearby) > 300);
         for (const char* button : {"minimizeButton", "maximizeButton", "closeButton"})
             QVERIFY2(inkPixels(bar, buttonBox(button), Qt::white, QColor("#080708")) > 8, button);
     }
@@ -137,10 +100,10 @@ private slots:
         Theme::instance()->setDark(false);
         const QImage shot = m_window->grabWindow();
         keep(shot, "frame-light");
-        QCOMPARE(colourAt(shot, 200, 16), "#ffffff");  // title bar, light-50
-        QCOMPARE(colourAt(shot, 200, 300), "#faffff"); // frame, light-100
+        QCOMPARE(colourAt(shot, {200, 16}), "#ffffff");  // title bar, light-50
+        QCOMPARE(colourAt(shot, {200, 300}), "#faffff"); // frame, light-100
         // The word and the icons are in dark-800.
-        QVERIFY(pixelsOfColour(shot, wordBox(), QColor("#181519")) > 40);
+        QVERIFY(pixelsOfColour(shot, wordBox(), QColor("#181519"), nearby) > 40);
         for (const char* button : {"minimizeButton", "maximizeButton", "closeButton"})
             QVERIFY2(inkPixels(shot, buttonBox(button), QColor("#181519"), Qt::white) > 8, button);
     }
@@ -174,17 +137,17 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(QString, hovered);
         Theme::instance()->setDark(dark);
-        const QString bar = colourAt(m_window->grabWindow(), 200, 16);
+        const QString bar = colourAt(m_window->grabWindow(), {200, 16});
         auto button = item("frame.titleBar.closeButton");
         const QPoint inside = button->mapToScene({4, 6}).toPoint();
-        QCOMPARE(colourAt(m_window->grabWindow(), inside.x(), inside.y()), bar);
+        QCOMPARE(colourAt(m_window->grabWindow(), inside), bar);
         QTest::mouseMove(m_window.get(), button->mapToScene({13, 14}).toPoint());
         QTRY_VERIFY(button->property("hovered").toBool());
-        QTRY_COMPARE(colourAt(m_window->grabWindow(), inside.x(), inside.y()), hovered);
+        QTRY_COMPARE(colourAt(m_window->grabWindow(), inside), hovered);
         if (dark)
-            keep(m_window->grabWindow(), "frame-dark-hover");
+            keep(m_window.get(), "frame-dark-hover");
         QTest::mouseMove(m_window.get(), {200, 300});
-        QTRY_COMPARE(colourAt(m_window->grabWindow(), inside.x(), inside.y()), bar);
+        QTRY_COMPARE(colourAt(m_window->grabWindow(), inside), bar);
     }
 
     // The maximize / restore button asks whether the window is maximized each time; a change

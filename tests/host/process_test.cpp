@@ -2,6 +2,8 @@
 // with status 0 however its window is closed, and with 101 and the cause on standard error when
 // its window cannot be made.
 
+#include "window_checks.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -9,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <xcb/xcb.h>
+
+using namespace windowcheck;
 
 namespace {
 
@@ -64,10 +68,6 @@ QImage screenshotOf(xcb_connection_t* connection, xcb_window_t window) {
     free(image);
     free(geometry);
     return shot;
-}
-
-QString colourAt(const QImage& image, QPoint point) {
-    return image.valid(point) ? image.pixelColor(point).name() : QStringLiteral("(outside)");
 }
 
 // Asks the window to close the way a window manager's close button does.
@@ -156,9 +156,7 @@ private slots:
                 return colourAt(shot, inTitleBar) == titleBar && colourAt(shot, inFrame) == frame;
             },
             10000);
-        const QString folder = qEnvironmentVariable("ZARNU_SCREENSHOTS");
-        if (!folder.isEmpty())
-            shot.save(QStringLiteral("%1/app-%2.png").arg(folder, QTest::currentDataTag()));
+        keep(shot, QStringLiteral("app-") + QTest::currentDataTag());
         QCOMPARE(shot.size(), QSize(400, 600));
         QCOMPARE(colourAt(shot, inTitleBar), titleBar);
         QCOMPARE(colourAt(shot, {399, 0}), titleBar);

@@ -3,11 +3,13 @@
 // that replaces the frame when a screen fails while it is made.
 
 #include "identity.h"
+#include "log_capture.h"
 #include "main_window.h"
 #include "navigation/navigation.h"
 #include "navigation/screen_table.h"
 #include "preferences/preferences.h"
 #include "theme.h"
+#include "window_checks.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -18,9 +20,11 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <stdexcept>
 
 using places::Screen;
+using namespace windowcheck;
 
 namespace {
 
@@ -30,25 +34,8 @@ public:
     ThrowingItem() { throw std::runtime_error("ThrowingItem refused to be made"); }
 };
 
-struct LogLine {
-    QtMsgType type;
-    QString text;
-};
-QList<LogLine> logLines;
-QtMessageHandler previousHandler = nullptr;
-
-void keepLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    logLines.append({type, text});
-    previousHandler(type, context, text);
-}
-
-// Error-level lines of the diagnostic log that mention `cause`.
-int errorsMentioning(const QString& cause) {
-    int count = 0;
-    for (const LogLine& line : std::as_const(logLines))
-        count += line.type == QtCriticalMsg && line.text.contains(cause);
-    return count;
-}
+// Colours whose channel differences add up to less than this count as the same.
+constexpr int nearby = 30;
 
 // What the first frame of the window was drawn with, read while the scene was synchronised.
 struct FirstFrame {
@@ -70,30 +57,6 @@ QQuickItem* itemProperty(QObject* object, const char* name) {
     return object ? object->property(name).value<QQuickItem*>() : nullptr;
 }
 
-QString colourAt(const QImage& image, QPointF point) {
-    return image.pixelColor(point.toPoint()).name();
-}
-
-// Pixels of `colour` (within a small distance) inside `box`.
-int pixelsOfColour(const QImage& image, QRectF box, const QColor& colour) {
-    int count = 0;
-    const QRect area = box.toAlignedRect().intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                         std::abs(c.blue() - colour.blue()) <
-                     30;
-        }
-    return count;
-}
-
-void keep(const QImage& image, const QString& name) {
-    const QString folder = qEnvironmentVariable("ZARNU_SCREENSHOTS");
-    if (!folder.isEmpty())
-        image.save(folder + "/" + name + ".png");
-}
-
 QUrl testScreen(const QString& file) {
     return QUrl("qrc:/test/screens/" + file);
 }
@@ -105,6 +68,7 @@ class ShellTest : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void firstFrameHasTheStoredLightTheme();
     void placeShowsItsScreen_data();
@@ -135,9 +99,8 @@ private:
     QQuickItem* screenChild(const char* name) const {
         return screen() ? screen()->findChild<QQuickItem*>(name) : nullptr;
     }
-    QPoint centreOf(QQuickItem* item) const {
-        return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint();
-    }
+    // Error-level lines of the diagnostic log that mention `cause`.
+    int errorsMentioning(const QString& cause) const;
     // Draws the two screens from the test screens, starting at "/".
     void useTestScreens();
     // Shows the error screen for a failing settings screen.
@@ -146,6 +109,7 @@ private:
     QQmlApplicationEngine* m_engine = nullptr;
     QQuickWindow* m_window = nullptr;
     Navigation* m_navigation = nullptr;
+    std::optional<LogCapture> m_log;
 };
 
 void ShellTest::initTestCase() {
@@ -156,7 +120,7 @@ void ShellTest::initTestCase() {
     stored.setValue("theme", "\"light\"");
     stored.sync();
     Theme::instance()->setDark(true);
-    previousHandler = qInstallMessageHandler(keepLog);
+    m_log.emplace();
 
     m_engine = new QQmlApplicationEngine(this);
     connect(m_engine, &QQmlApplicationEngine::objectCreated, this, [](QObject* object) {
@@ -180,6 +144,18 @@ void ShellTest::initTestCase() {
     m_window = openMainWindow(*m_engine);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     m_navigation = Navigation::of(m_engine);
+}
+
+void ShellTest::cleanupTestCase() {
+    m_log.reset();
+}
+
+int ShellTest::errorsMentioning(const QString& cause) const {
+    const QLatin1String error("error: ");
+    int count = 0;
+    for (const QString& line : m_log->lines())
+        count += line.startsWith(error) && line.sliced(error.size()).contains(cause);
+    return count;
 }
 
 void ShellTest::init() {
@@ -252,7 +228,7 @@ void ShellTest::headerLinksOfTheTwoScreens() {
         QTRY_COMPARE(screenLoader()->property("source").toUrl(), step.shows);
         QVERIFY(screen());
     }
-    keep(m_window->grabWindow(), "settings-light");
+    keep(m_window, "settings-light");
 }
 
 void ShellTest::linkFollowsOnUnmodifiedPrimaryClick_data() {
@@ -387,7 +363,7 @@ void ShellTest::failureWhileMakingAScreenShowsTheErrorScreen() {
     QFETCH(QString, cause);
     useTestScreens();
     screen_table::overrideForTesting(Screen::Settings, testScreen(file));
-    logLines.clear();
+    m_log->clear();
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(screenChild("link")));
 
     QTRY_VERIFY(errorScreen());
@@ -411,7 +387,7 @@ void ShellTest::failureWhileMakingAScreenShowsTheErrorScreen() {
 void ShellTest::homeRetriesTheRecordScreenUntilItDraws() {
     useTestScreens();
     screen_table::overrideForTesting(Screen::Record, testScreen("ThrowsWhenCompleted.qml"));
-    logLines.clear();
+    m_log->clear();
     m_navigation->follow("/");
     QTRY_VERIFY(errorScreen());
     QCOMPARE(errorsMentioning("screen failed"), 2);
@@ -460,23 +436,23 @@ void ShellTest::errorScreenLayout() {
     Preferences::instance()->updateTheme("light");
 
     const QString background = Theme::color("dark", 950).name();
-    for (const QPointF corner :
-         {QPointF(1, 1), QPointF(398, 598), QPointF(1, 598), QPointF(200, 5)})
+    for (const QPoint corner : {QPoint(1, 1), QPoint(398, 598), QPoint(1, 598), QPoint(200, 5)})
         QCOMPARE(colourAt(shot, corner), background);
     // No title bar: the top rows are the screen's own background.
-    QCOMPARE(pixelsOfColour(shot, {0, 0, 360, 32}, Theme::color("dark", 950)), 360 * 32);
+    QCOMPARE(pixelsOfColour(shot, {0, 0, 360, 32}, Theme::color("dark", 950), nearby), 360 * 32);
 
     const QColor primary = Theme::color("primary", 500);
     const QRectF headingBox(heading->mapToScene({0, 0}), heading->size());
     QCOMPARE(heading->property("font").value<QFont>().pixelSize(), 60);
     QCOMPARE(heading->height(), 60.0);
-    QVERIFY(pixelsOfColour(shot, headingBox, primary) > 300);
-    QVERIFY(pixelsOfColour(shot, QRectF(message->mapToScene({0, 0}), message->size()), primary) >
-            30);
+    QVERIFY(pixelsOfColour(shot, headingBox, primary, nearby) > 300);
+    QVERIFY(pixelsOfColour(shot, QRectF(message->mapToScene({0, 0}), message->size()), primary,
+                           nearby) > 30);
     // The icon turns, so its place is read from its unturned box.
     const QRectF iconBox(icon->parentItem()->mapToScene(icon->position()), icon->size());
-    QVERIFY(pixelsOfColour(shot, iconBox, primary) > 1000);
-    QVERIFY(pixelsOfColour(shot, QRectF(home->mapToScene({0, 0}), home->size()), primary) > 5);
+    QVERIFY(pixelsOfColour(shot, iconBox, primary, nearby) > 1000);
+    QVERIFY(pixelsOfColour(shot, QRectF(home->mapToScene({0, 0}), home->size()), primary, nearby) >
+            5);
 
     // One column, centred, 20 px apart, with 16 px more below the heading and the paragraph.
     const double headingBottom = headingBox.bottom();
@@ -494,10 +470,10 @@ void ShellTest::errorScreenLayout() {
     // The close button: 28 px square, 12 px from the top and right edges, error-500 cross.
     QCOMPARE(QRectF(close->mapToScene({0, 0}), close->size()), QRectF(400 - 12 - 28, 12, 28, 28));
     QVERIFY(pixelsOfColour(shot, QRectF(close->mapToScene({0, 0}), close->size()),
-                           Theme::color("error", 500)) > 50);
-    QCOMPARE(colourAt(shot, close->mapToScene({2, 14})), background);
+                           Theme::color("error", 500), nearby) > 50);
+    QCOMPARE(colourAt(shot, close->mapToScene({2, 14}).toPoint()), background);
     QTest::mouseMove(m_window, close->mapToScene({2, 14}).toPoint());
-    QTRY_COMPARE(colourAt(m_window->grabWindow(), close->mapToScene({2, 14})),
+    QTRY_COMPARE(colourAt(m_window->grabWindow(), close->mapToScene({2, 14}).toPoint()),
                  Theme::color("dark", 800).name());
     QTest::mouseMove(m_window, {200, 590});
 }

@@ -1,11 +1,12 @@
 #include "audio/audio_platform.h"
-#include "scripted_audio_platform.h"
 #include "engine_setup.h"
 #include "main_window.h"
 #include "navigation/navigation.h"
 #include "palette.h"
 #include "preferences/preferences.h"
+#include "scripted_audio_platform.h"
 #include "theme.h"
+#include "window_checks.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -15,20 +16,12 @@
 #include <QTest>
 #include <string_view>
 
+using namespace windowcheck;
+
 namespace {
 
 const QStringList pickerNames{"InputDevicePicker", "OutputDevicePicker", "FromLanguagePicker",
                               "ToLanguagePicker", "ThemePicker"};
-
-// An item of the visual tree by object name.
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // Every item of the visual tree below the root.
 QList<QQuickItem*> allItems(QQuickItem* root) {
@@ -36,10 +29,6 @@ QList<QQuickItem*> allItems(QQuickItem* root) {
     for (QQuickItem* child : root->childItems())
         items += allItems(child);
     return items;
-}
-
-QPoint centreOf(const QQuickItem* item) {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 } // namespace
@@ -74,11 +63,6 @@ class SettingsScreenTest : public QObject {
         return list->mapToScene(QPointF(list->width() / 2, 4 + 32 * index + 16)).toPoint();
     }
     QColor pixel(QPoint at) { return m_window->grabWindow().pixelColor(at); }
-    void screenshot(const QString& name) {
-        const QString dir = qEnvironmentVariable("ZARNU_SCREENSHOTS");
-        if (!dir.isEmpty())
-            m_window->grabWindow().save(dir + "/" + name + ".png");
-    }
     void showSettings() {
         navigation().follow("/");
         navigation().follow("/settings");
@@ -116,7 +100,7 @@ private slots:
         for (const QString& name : pickerNames)
             texts.append(shown(name));
         QCOMPARE(texts, (QStringList{"Select Device", "Speakers", "English", "English", "dark"}));
-        screenshot("settings-dark");
+        keep(m_window, "settings-dark");
     }
 
     void choosingLightSwitchesTheColoursAtOnce() {
@@ -124,17 +108,17 @@ private slots:
         const QPoint background(4, 300);
         QCOMPARE(pixel(background), palette::color("dark", 900));
         QQuickItem* picker = openByMouse("ThemePicker");
-        screenshot("theme-list-dark");
+        keep(m_window, "theme-list-dark");
         QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 0));
         QVERIFY(!isOpen(picker));
         QCOMPARE(preferences().theme(), "light");
         QVERIFY(!Theme::instance()->dark());
         QCOMPARE(pixel(background), palette::color("light", 100));
         QCOMPARE(shown("ThemePicker"), "light");
-        screenshot("settings-light");
+        keep(m_window, "settings-light");
         const QImage closed = m_window->grabWindow();
         QQuickItem* languages = openByMouse("FromLanguagePicker");
-        screenshot("language-list-light");
+        keep(m_window, "language-list-light");
         // The open list casts a soft shadow on what lies below it, gone a little further down.
         auto* list = languages->property("list").value<QQuickItem*>();
         const QRectF listBox(list->mapToScene({0, 0}), list->size());

@@ -8,6 +8,7 @@
 #include "sound_check.h"
 #include "space_process.h"
 #include "upload_recorder.h"
+#include "window_checks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 using namespace soundcheck;
+using namespace windowcheck;
 
 namespace {
 
@@ -28,18 +30,6 @@ namespace {
 constexpr double heard = 0.005;
 const QString speakers = QStringLiteral("zarnu_speakers");
 const QString headphones = QStringLiteral("zarnu_headphones");
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -61,14 +51,15 @@ class EndToEndTest : public QObject {
                QTest::qWaitFor([&] { return item(QStringLiteral("recordButton")) != nullptr; }) &&
                buttonState() == QLatin1String("primary") && !item(QStringLiteral("playerSlot"));
     }
-    QQuickItem* item(const QString& name) { return findItem(m_window->contentItem(), name); }
+    QQuickItem* item(const QString& name) {
+        return findItem(m_window->contentItem(), name, Visibility::VisibleOnly);
+    }
     QString buttonState() {
         QQuickItem* button = item(QStringLiteral("recordButton"));
         return button ? button->property("colourName").toString() : QString();
     }
     void click(QQuickItem* target) {
-        const QPointF centre = target->mapToScene(QPointF(target->width(), target->height()) / 2);
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(target));
     }
     void screenshot(const QString& name) {
         QDir().mkpath(QStringLiteral("screenshots"));
