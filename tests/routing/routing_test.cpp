@@ -1,7 +1,7 @@
-#include "scripted_audio_platform.h"
 #include "memory_storage.h"
 #include "preferences/preferences.h"
 #include "routing/routing.h"
+#include "scripted_audio_platform.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 // The record screen's logic over a scripted audio platform and a scripted Space: the visible
 // state through a whole translation, what is sent, and every way a translation ends.
-#include "scripted_audio_platform.h"
 #include "file_value.h"
 #include "log_capture.h"
 #include "memory_storage.h"
 #include "preferences/preferences.h"
 #include "record_screen_state.h"
+#include "scripted_audio_platform.h"
 #include "scripted_space.h"
 #include "translated_audio_player.h"
 

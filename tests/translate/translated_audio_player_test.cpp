@@ -1,9 +1,9 @@
 // The translated-audio player over a scripted audio platform: the order of its platform calls,
 // how it follows the output device preference, and the warning when a device cannot be set.
-#include "scripted_audio_platform.h"
 #include "log_capture.h"
 #include "memory_storage.h"
 #include "preferences/preferences.h"
+#include "scripted_audio_platform.h"
 #include "translated_audio_player.h"
 
 #include <QTest>

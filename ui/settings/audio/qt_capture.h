@@ -2,7 +2,6 @@
 
 #include "audio_platform.h"
 
-
 class QAudioSource;
 class QIODevice;
 
