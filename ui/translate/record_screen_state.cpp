@@ -1,6 +1,7 @@
 #include "record_screen_state.h"
 
 #include "audio/audio_platform.h"
+#include "detached_task.h"
 #include "file_value.h"
 #include "preferences/preferences.h"
 #include "translated_audio_player.h"
@@ -85,7 +86,7 @@ void RecordScreenState::press() {
     if (recording())
         stopRecording();
     else
-        startRecording();
+        startDetached(startRecording(), QStringLiteral("Starting a recording failed"));
 }
 
 QCoro::Task<void> RecordScreenState::startRecording() {
@@ -154,7 +155,8 @@ void RecordScreenState::recorderStopped(AudioRecorder* recorder, const QList<QBy
     if (pieces.isEmpty())
         return;
     const AudioBlob recording = AudioPlatform::join(pieces, QStringLiteral("audio/wav"));
-    translate(m_platform.makeLocator(recording));
+    startDetached(translate(m_platform.makeLocator(recording)),
+                  QStringLiteral("Translating a recording failed"));
 }
 
 QCoro::Task<void> RecordScreenState::translate(QString locator) {

@@ -1,6 +1,7 @@
 #include "routing.h"
 
 #include "audio_platform.h"
+#include "detached_task.h"
 #include "preferences.h"
 
 #include <QCoreApplication>
@@ -60,9 +61,10 @@ void Routing::runPass() {
     releaseCapture();
     // Neither step waits for the other: the device list comes whether or not there is a
     // microphone.
-    openMicrophone(pass, inputDevice);
+    startDetached(openMicrophone(pass, inputDevice),
+                  QStringLiteral("Opening the microphone failed"));
     if (m_platform.enumerationOffered())
-        listDevices(outputDevice);
+        startDetached(listDevices(outputDevice), QStringLiteral("Listing the devices failed"));
 }
 
 QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString inputDevice) {
