@@ -1,22 +1,41 @@
 #include "settings_storage.h"
 
 #include "identity.h"
+#include "preference_keys.h"
 
 #include <QDebug>
 
-SettingsStorage::SettingsStorage()
-    : m_settings(QSettings::NativeFormat, QSettings::UserScope, identity::identifier,
-                 QStringLiteral("preferences")) {}
+namespace {
+
+std::unique_ptr<QSettings> openSettings() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       identity::identifier, QStringLiteral("preferences"));
+}
+
+} // namespace
+
+SettingsStorage::SettingsStorage() : m_settings(openSettings()) {}
 
 QString SettingsStorage::read(const QString& key) const {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = m_settings->value(key);
     return value.isValid() ? value.toString() : QString();
 }
 
 void SettingsStorage::write(const QString& key, const QString& text) {
-    m_settings.setValue(key, text);
+    m_settings->setValue(key, text);
+    const QStringList kept = preference_keys::all();
+    for (const QString& stored : m_settings->allKeys())
+        if (!kept.contains(stored))
+            m_settings->remove(stored);
     // Written to disk now rather than at exit, so that a crash or kill loses nothing.
-    m_settings.sync();
-    if (m_settings.status() != QSettings::NoError)
-        qWarning().noquote() << "Error writing preference" << key << "to" << m_settings.fileName();
+    m_settings->sync();
+    bool failed = m_settings->status() == QSettings::AccessError;
+    if (m_settings->status() == QSettings::FormatError) {
+        // The file was damaged when it was read, and QSettings keeps reporting that even after
+        // a good write; read the file afresh to learn whether this write reached it.
+        m_settings = openSettings();
+        failed = m_settings->value(key).toString() != text;
+    }
+    if (failed)
+        qWarning().noquote() << "Error writing preference" << key << "to" << m_settings->fileName();
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The keys under which the five choices are stored; nothing else belongs in the storage.
+namespace preference_keys {
+
+inline const QString theme = QStringLiteral("theme");
+inline const QString fromLanguage = QStringLiteral("fromlang");
+inline const QString toLanguage = QStringLiteral("tolang");
+inline const QString outputDevice = QStringLiteral("outputdevice");
+inline const QString inputDevice = QStringLiteral("inputdevice");
+
+inline QStringList all() {
+    return {theme, fromLanguage, toLanguage, outputDevice, inputDevice};
+}
+
+} // namespace preference_keys
