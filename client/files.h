@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file_value.h"
+#include "http.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -22,12 +23,18 @@ struct WalkEntry {
 QList<WalkEntry> walkFiles(const QVariant& value, const QJsonObject& endpointDescription);
 QString dataUrl(const FileValue& file);
 
-// Uploads files in batches of 1000: {"files": [paths]} or {"error": "Connection errored out."}.
+// The server paths in an upload reply body: a JSON list of texts; nothing for any other body.
+std::optional<QJsonArray> uploadedPaths(const QByteArray& body);
+// Why an upload failed, for a person: the transfer's own error, or the status with the server's
+// "detail" or "error".
+QString uploadFailure(const HttpResult& reply);
+
+// Uploads files in batches of 1000: {"files": [paths]}, or {"error": the cause} as uploadFailure
+// words it.
 QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, QString token);
 
 // Replaces every file value in data (uploaded one per request, or an image as a data URL) and
-// returns the same values as JSON. Throws gradio::Error("Connection errored out.") when an
-// upload fails.
+// returns the same values as JSON. Throws gradio::Error with the cause when an upload fails.
 QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
                                     QJsonObject endpointDescription, QString token);
 

@@ -28,10 +28,6 @@ bool usesQueue(const QJsonObject& config, int fnIndex) {
     return queue.isNull() && config.value("enable_queue").toBool();
 }
 
-QJsonObject status(const QString& stage) {
-    return {{"stage", stage}};
-}
-
 QJsonObject dataEvent(const JobContext& context, const QJsonValue& output) {
     QJsonArray values = output.toObject().value("data").toArray();
     if (context.normaliseFiles)
@@ -54,7 +50,7 @@ QCoro::Task<> runHttp(JobContext context, std::shared_ptr<Job> job, QJsonObject 
     request.insert("session_hash", context.sessionHash);
     try {
         const PostResult reply = co_await post_data(context.appBase + "/run" + label, request,
-                                                    context.token, settings::jobLimit());
+                                                    context.token, RequestKind::Job);
         const QJsonObject body = reply.body.toObject();
         if (reply.status == 200) {
             job->emitEvent(dataEvent(context, body));
@@ -76,6 +72,27 @@ QCoro::Task<> runHttp(JobContext context, std::shared_ptr<Job> job, QJsonObject 
     }
 }
 
+// Closes the queue's socket without a word and lets the event loop delete it, however the run
+// ends.
+struct SocketDisposal {
+    void operator()(QWebSocket* socket) const {
+        socket->abort();
+        socket->deleteLater();
+    }
+};
+
+// Marks the job finished however its run ends, so that nobody waits for it for ever.
+class FinishedOnExit {
+public:
+    explicit FinishedOnExit(std::shared_ptr<Job> job) : m_job(std::move(job)) {}
+    FinishedOnExit(const FinishedOnExit&) = delete;
+    FinishedOnExit& operator=(const FinishedOnExit&) = delete;
+    ~FinishedOnExit() { m_job->markFinished(); }
+
+private:
+    std::shared_ptr<Job> m_job;
+};
+
 QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject request) {
     job->emitEvent({{"type", "status"}, {"stage", "pending"}, {"queue", true}});
 
@@ -85,7 +102,8 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
         query.addQueryItem("__sign", *context.jwt);
         url.setQuery(query);
     }
-    auto* socket = new QWebSocket();
+    const std::unique_ptr<QWebSocket, SocketDisposal> owned(new QWebSocket());
+    QWebSocket* socket = owned.get();
     job->attachSocket(socket);
     // Opening is one request like any other; once in the queue, the server may stay quiet longer.
     SocketFeed feed(socket, settings::requestLimit());
@@ -114,10 +132,12 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
         closeSocket();
     };
 
+    bool opened = false;
     for (bool running = true; running;) {
         const SocketFeed::Event event = co_await feed.next();
         switch (event.kind) {
         case SocketFeed::Kind::Opened:
+            opened = true;
             if (job->closeRequested()) {
                 closeSocket();
                 break;
@@ -126,6 +146,14 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
             if (versionBelow(context.config.value("version").toString(), "3.6"))
                 send(socket, {{"hash", context.sessionHash}});
             break;
+        case SocketFeed::Kind::Failed:
+            // After the upgrade, a failure is followed by the disconnection, reported there.
+            if (opened)
+                break;
+            if (!job->closeRequested())
+                fail("The queue could not be joined: " + event.text);
+            running = false;
+            break;
         case SocketFeed::Kind::TimedOut:
             if (!job->closeRequested())
                 fail(QString("The queue sent nothing for %1 s.").arg(feed.limitSeconds()));
@@ -133,7 +161,11 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
             break;
         case SocketFeed::Kind::Closed:
             // After our own close the job has already ended as reported.
-            if (!job->closeRequested() && !event.clean)
+            if (!job->closeRequested() &&
+                socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+                fail(QString("The queue sent a message larger than %1 MB.")
+                         .arg(settings::messageCap / (1024 * 1024)));
+            else if (!job->closeRequested() && !event.clean)
                 job->emitEvent({{"type", "status"},
                                 {"stage", "error"},
                                 {"broken", true},
@@ -229,34 +261,31 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
         }
         }
     }
-    socket->abort();
-    socket->deleteLater();
 }
 
 } // namespace
 
 QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList data,
                      QVariant eventData) {
+    const FinishedOnExit finished(job);
     // Nothing happens during submit itself: listeners added right after it see every event.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     const bool queue = usesQueue(context.config, job->fnIndex());
 
     QJsonArray values;
-    bool filesFailed = false;
+    std::optional<QString> filesFailure;
     try {
         values =
             co_await handle_blob(context.appBase, data, context.endpointDescription, context.token);
     } catch (const Error& error) {
         qCWarning(lcClient) << "Uploading the job's files failed:" << error.message();
-        filesFailed = true;
+        filesFailure = error.message();
     }
     if (job->cancelled()) {
         // Cancelled while its files were being handled: the job does not start.
-    } else if (filesFailed) {
-        job->emitEvent({{"type", "status"},
-                        {"stage", "error"},
-                        {"message", "Connection errored out."},
-                        {"queue", queue}});
+    } else if (filesFailure) {
+        job->emitEvent(
+            {{"type", "status"}, {"stage", "error"}, {"message", *filesFailure}, {"queue", queue}});
     } else {
         QJsonObject request{{"data", values}, {"fn_index", job->fnIndex()}};
         if (eventData.isValid())
@@ -266,7 +295,6 @@ QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList 
         else
             co_await runHttp(context, job, request);
     }
-    job->markFinished();
 }
 
 } // namespace gradio

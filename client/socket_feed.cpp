@@ -1,10 +1,14 @@
 #include "socket_feed.h"
 
+#include "settings.h"
+
 #include <QWebSocket>
 
 namespace gradio {
 
 SocketFeed::SocketFeed(QWebSocket* socket, std::chrono::milliseconds limit) {
+    socket->setMaxAllowedIncomingMessageSize(settings::messageCap);
+    socket->setMaxAllowedIncomingFrameSize(settings::messageCap);
     m_timer.setSingleShot(true);
     m_timer.setInterval(limit);
     QObject::connect(&m_timer, &QTimer::timeout, &m_context, [this] {
@@ -22,6 +26,11 @@ SocketFeed::SocketFeed(QWebSocket* socket, std::chrono::milliseconds limit) {
                      [this] { m_closeFrameSeen = true; });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this] {
         push({Kind::Closed, {}, m_closeFrameSeen});
+    });
+    // A refused upgrade (an HTTP status, a wrong accept key, a proxy that does not upgrade) ends
+    // in an error and no disconnection.
+    QObject::connect(socket, &QWebSocket::errorOccurred, &m_context, [this, socket] {
+        push({Kind::Failed, socket->errorString(), false});
     });
 }
 

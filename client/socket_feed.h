@@ -12,13 +12,14 @@ class QWebSocket;
 namespace gradio {
 
 // What happens on a WebSocket, one event at a time, for a coroutine that reads them in order.
-// When nothing happens for the inactivity limit, next() yields TimedOut.
+// When nothing happens for the inactivity limit, next() yields TimedOut. A message larger than
+// settings::messageCap is not taken in: the socket closes with the close code "too much data".
 class SocketFeed {
 public:
-    enum class Kind { Opened, Message, Closed, TimedOut };
+    enum class Kind { Opened, Message, Closed, Failed, TimedOut };
     struct Event {
         Kind kind;
-        QString text;
+        QString text;       // for Message: the message; for Failed: the socket's error
         bool clean = false; // for Closed: the closing handshake took place
     };
 

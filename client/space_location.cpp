@@ -90,12 +90,16 @@ QCoro::Task<SpaceLocation> resolveReference(QString reference, QString token) {
         co_return location;
     }
 
-    SpaceLocation location = applyProtocolRule(trimmed);
-    if (isHostedDomainAddress(trimmed)) {
+    co_return locateAddress(trimmed);
+}
+
+SpaceLocation locateAddress(const QString& reference) {
+    SpaceLocation location = applyProtocolRule(reference);
+    if (isHostedDomainAddress(reference)) {
         location.space_id = subdomainOf(location.host);
         location.space_known = true;
     }
-    co_return location;
+    return location;
 }
 
 } // namespace gradio

@@ -20,6 +20,10 @@ struct SpaceLocation {
 // with "http" that does not parse.
 SpaceLocation applyProtocolRule(const QString& text);
 
+// The location of a trimmed reference that is not a hub id: a hosted-domain address (whose Space
+// id is its subdomain) or any other server. Throws gradio::Error.
+SpaceLocation locateAddress(const QString& reference);
+
 // Turns a reference (hub id, hosted-domain address or any server address) into a location; a hub
 // id is looked up on the hub. Throws gradio::Error.
 QCoro::Task<SpaceLocation> resolveReference(QString reference, QString token);

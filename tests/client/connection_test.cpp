@@ -468,6 +468,32 @@ private slots:
         QVERIFY(handle->api_info().has_value());
     }
 
+    void wakingGivesUpAtItsLimit() {
+        TestServer server;
+        qputenv("ZARNU_HUB", server.address().toUtf8());
+        serveHubHost(server);
+        server.routeJson("/config", QJsonObject{{"error", "asleep"}}, 503);
+        server.route("GET", "/api/spaces/owner/space", runtime("SLEEPING"));
+        gradio::ClientOptions options;
+        options.wake_limit = 1500ms;
+        QList<QJsonObject> records;
+        options.status_callback = [&](const QJsonObject& record) { records.append(record); };
+        QString failure;
+        try {
+            await(gradio::client("owner/space", options));
+        } catch (const gradio::Error& error) {
+            failure = error.message();
+        }
+        QCOMPARE(failure, "The space did not wake up within 1.5 s.");
+        QCOMPARE(records.last(), (QJsonObject{{"status", "error"},
+                                              {"load_status", "error"},
+                                              {"message", failure},
+                                              {"detail", "SLEEPING"}}));
+        // Polled once a second while the limit allowed (at 0 s and 1 s), and not after it.
+        QCOMPARE(server.requestsTo("/api/spaces/owner/space").size(), 2);
+        QCOMPARE(records.first().value("status").toString(), "sleeping");
+    }
+
     void statusPollEnds_data() {
         QTest::addColumn<TestServer::Response>("status");
         QTest::addColumn<QByteArray>("discussionsHeader"); // empty: none
