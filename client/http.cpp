@@ -35,13 +35,13 @@ struct Limits {
 Limits limitsFor(RequestKind kind) {
     switch (kind) {
     case RequestKind::File:
-        return {settings::requestLimit(), settings::fileDeadline(), settings::fileCap};
+        return {settings::requestLimit(), settings::fileDeadline(), settings::fileCap()};
     case RequestKind::Job:
-        return {settings::jobLimit(), settings::jobLimit(), settings::messageCap};
+        return {settings::jobLimit(), settings::jobLimit(), settings::messageCap()};
     case RequestKind::Metadata:
         break;
     }
-    return {settings::requestLimit(), settings::requestDeadline(), settings::metadataCap};
+    return {settings::requestLimit(), settings::requestDeadline(), settings::metadataCap()};
 }
 
 QString seconds(std::chrono::milliseconds time) {
@@ -127,7 +127,7 @@ Redirect followRedirect(const QUrl& from, const QByteArray& method, int status,
 QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers, QByteArray body,
                                     QHttpMultiPart* multipart, RequestKind kind) {
     const Limits limits = limitsFor(kind);
-    const std::unique_ptr<QHttpMultiPart> form(multipart);
+    QHttpMultiPart* form = multipart; // sent once, with the first request, which then owns it
     constexpr int maxRedirects = 10;
     HttpResult result;
     for (int redirects = 0;; ++redirects) {
@@ -141,9 +141,11 @@ QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers
         request.setTransferTimeout(static_cast<int>(limits.inactivity.count()));
 
         const std::unique_ptr<QNetworkReply, LaterDeletion> reply(
-            form ? network()->sendCustomRequest(request, method, form.get())
+            form ? network()->sendCustomRequest(request, method, form)
                  : network()->sendCustomRequest(request, method, body));
         QNetworkReply* transfer = reply.get();
+        if (form)
+            form->setParent(transfer);
         Stop stop = Stop::None;
         QObject watch; // ends the connections below with this request
         QTimer deadline;
@@ -179,13 +181,18 @@ QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers
                                .arg(url.host(), seconds(limits.inactivity));
             co_return result;
         }
-        if (!status.isValid() || transferFailed(transfer->error())) {
-            result.error = transfer->errorString();
+        if (!status.isValid()) {
+            result.error = transfer->error() == QNetworkReply::RemoteHostClosedError
+                               ? QString("The connection to %1 closed before the reply was "
+                                         "complete.")
+                                     .arg(url.host())
+                               : transfer->errorString();
             co_return result;
         }
         const int code = status.toInt();
         const QByteArray location = transfer->rawHeader("Location");
-        if (code >= 300 && code <= 399 && code != 304 && !location.isEmpty()) {
+        const bool complete = !transferFailed(transfer->error());
+        if (complete && code >= 300 && code <= 399 && code != 304 && !location.isEmpty()) {
             if (redirects == maxRedirects) {
                 result.error = QString("Too many redirects from %1.").arg(url.host());
                 co_return result;
@@ -211,6 +218,7 @@ QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers
             }
             url = next.url;
             method = next.method;
+            form = nullptr;
             continue;
         }
 
@@ -222,6 +230,10 @@ QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers
                                .arg(url.host())
                                .arg(received.size())
                                .arg(*length);
+            co_return result;
+        }
+        if (!complete) {
+            result.error = transfer->errorString();
             co_return result;
         }
         result.replied = true;

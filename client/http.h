@@ -32,9 +32,9 @@ struct HttpResult {
 // may take in all and how large its reply may be.
 enum class RequestKind {
     Metadata, // configuration, API description, hub records, resets: settings::requestLimit(),
-              // settings::requestDeadline(), settings::metadataCap
-    File,     // a file sent or fetched: settings::fileDeadline(), settings::fileCap
-    Job,      // a job run over HTTP: settings::jobLimit() for both times, settings::messageCap
+              // settings::requestDeadline(), settings::metadataCap()
+    File,     // a file sent or fetched: settings::fileDeadline(), settings::fileCap()
+    Job,      // a job run over HTTP: settings::jobLimit() for both times, settings::messageCap()
 };
 
 Headers jsonHeaders(const QString& token);

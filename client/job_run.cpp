@@ -154,6 +154,12 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
                 fail("The queue could not be joined: " + event.text);
             running = false;
             break;
+        case SocketFeed::Kind::TooLarge:
+            if (!job->closeRequested())
+                fail(QString("The queue sent a message larger than %1 MB.")
+                         .arg(settings::messageCap() / (1024.0 * 1024.0)));
+            running = false;
+            break;
         case SocketFeed::Kind::TimedOut:
             if (!job->closeRequested())
                 fail(QString("The queue sent nothing for %1 s.").arg(feed.limitSeconds()));
@@ -161,11 +167,7 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
             break;
         case SocketFeed::Kind::Closed:
             // After our own close the job has already ended as reported.
-            if (!job->closeRequested() &&
-                socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-                fail(QString("The queue sent a message larger than %1 MB.")
-                         .arg(settings::messageCap / (1024 * 1024)));
-            else if (!job->closeRequested() && !event.clean)
+            if (!job->closeRequested() && !event.clean)
                 job->emitEvent({{"type", "status"},
                                 {"stage", "error"},
                                 {"broken", true},

@@ -23,11 +23,12 @@ std::chrono::milliseconds requestDeadline();
 std::chrono::milliseconds fileDeadline();
 void setDeadlines(std::chrono::milliseconds request, std::chrono::milliseconds file);
 
-// The largest replies taken in: a configuration, API description or hub record; a queue message
-// or a job's HTTP reply; a file.
-inline constexpr qint64 metadataCap = 8 * 1024 * 1024;
-inline constexpr qint64 messageCap = 32 * 1024 * 1024;
-inline constexpr qint64 fileCap = 100 * 1024 * 1024;
+// The largest replies taken in, in bytes: a configuration, API description or hub record (8 MB); a
+// queue message or a job's HTTP reply (32 MB); a file (100 MB).
+qint64 metadataCap();
+qint64 messageCap();
+qint64 fileCap();
+void setCaps(qint64 metadata, qint64 message, qint64 file);
 
 // How long a running job (a queue socket, or a plain HTTP run) may go without any message.
 std::chrono::milliseconds jobLimit();

@@ -7,8 +7,6 @@
 namespace gradio {
 
 SocketFeed::SocketFeed(QWebSocket* socket, std::chrono::milliseconds limit) {
-    socket->setMaxAllowedIncomingMessageSize(settings::messageCap);
-    socket->setMaxAllowedIncomingFrameSize(settings::messageCap);
     m_timer.setSingleShot(true);
     m_timer.setInterval(limit);
     QObject::connect(&m_timer, &QTimer::timeout, &m_context, [this] {
@@ -21,6 +19,20 @@ SocketFeed::SocketFeed(QWebSocket* socket, std::chrono::milliseconds limit) {
                      [this](const QString& text) {
                          push({Kind::Message, text, false});
                      });
+    QObject::connect(socket, &QWebSocket::textFrameReceived, &m_context,
+                     [this, socket](const QString& frame, bool last) {
+                         const qint64 size = m_messageSize + frame.size();
+                         m_messageSize = last ? 0 : size;
+                         if (size > settings::messageCap()) {
+                             m_messageSize = 0;
+                             push({Kind::TooLarge, {}, false});
+                             // Not from inside the socket's own signal.
+                             QMetaObject::invokeMethod(socket, &QWebSocket::abort,
+                                                       Qt::QueuedConnection);
+                         } else if (m_timer.isActive()) {
+                             m_timer.start(); // the message is still arriving
+                         }
+                     });
     // A close frame from the server, or our own close, makes the disconnection a clean one.
     QObject::connect(socket, &QWebSocket::aboutToClose, &m_context,
                      [this] { m_closeFrameSeen = true; });
@@ -29,9 +41,10 @@ SocketFeed::SocketFeed(QWebSocket* socket, std::chrono::milliseconds limit) {
     });
     // A refused upgrade (an HTTP status, a wrong accept key, a proxy that does not upgrade) ends
     // in an error and no disconnection.
-    QObject::connect(socket, &QWebSocket::errorOccurred, &m_context, [this, socket] {
-        push({Kind::Failed, socket->errorString(), false});
-    });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                     &m_context, [this, socket] {
+                         push({Kind::Failed, socket->errorString(), false});
+                     });
 }
 
 void SocketFeed::push(Event event) {

@@ -143,8 +143,9 @@ private slots:
         QTest::newRow("server error, error")
             << TestServer::json(QJsonObject{{"error", "Disk full"}}, 500)
             << "^The upload failed with status 500 [A-Za-z ]+: Disk full$";
-        QTest::newRow("not paths") << TestServer::json(QJsonArray{1, 2})
-                                   << R"(^The upload failed with status 200 [A-Za-z]+: \[1,2\]$)";
+        QTest::newRow("not paths")
+            << TestServer::json(QJsonArray{1, 2})
+            << R"(^The upload failed with status 200 [A-Za-z]+: \[ ?1, ?2 ?\]$)";
     }
     void failedUploads() {
         QFETCH(TestServer::Response, reply);

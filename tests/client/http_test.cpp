@@ -1,4 +1,5 @@
 #include "client.h"
+#include "files.h"
 #include "fixtures.h"
 #include "http.h"
 #include "settings.h"
@@ -158,7 +159,11 @@ private slots:
         server.route("GET", "/config", cut);
         const gradio::HttpResult result = get(server.address() + "/config");
         QVERIFY(!result.replied);
-        QCOMPARE(result.error, "The reply from 127.0.0.1 ended after 2 of its 100 bytes.");
+        // Qt may see the closed connection before it reads the status line.
+        QVERIFY2(result.error == "The reply from 127.0.0.1 ended after 2 of its 100 bytes." ||
+                     result.error ==
+                         "The connection to 127.0.0.1 closed before the reply was complete.",
+                 qPrintable(result.error));
         try {
             await(gradio::fetchConfig(server.address(), {}));
             QFAIL("a configuration cut short was taken");
@@ -193,7 +198,7 @@ private slots:
         QTest::addColumn<TestServer::Response>("reply");
         TestServer::Response large = TestServer::json(QJsonObject{
             {"version", "4.0"},
-            {"css", QString(static_cast<qsizetype>(gradio::settings::metadataCap), 'x')}});
+            {"css", QString(static_cast<qsizetype>(gradio::settings::metadataCap()), 'x')}});
         QTest::newRow("body beyond the cap") << large;
         TestServer::Response announced = TestServer::json(QJsonObject{});
         announced.announcedLength = 300 * 1024 * 1024;

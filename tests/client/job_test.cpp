@@ -297,13 +297,15 @@ private slots:
     void oversizedQueueMessageEndsJob() {
         TestServer server;
         server.serveSpace(spaceConfig(), spaceInfo());
-        const QString huge(static_cast<qsizetype>(gradio::settings::messageCap), 'x');
+        // The cap made small, so that going past it takes no time.
+        gradio::settings::setCaps(8 << 20, 1 << 20, 100 << 20);
+        const QString huge(2 << 20, 'x');
         server.setQueueScript({TestServer::send(msg("send_data")), TestServer::expect(),
                                TestServer::send(completed({huge})), TestServer::hold()});
         auto handle = connectTo(server);
         const QJsonObject failure = predictFailure(*handle, "/run", {"x"});
-        QCOMPARE(failure.value("message").toString(),
-                 "The queue sent a message larger than 32 MB.");
+        gradio::settings::setCaps(8 << 20, 32 << 20, 100 << 20);
+        QCOMPARE(failure.value("message").toString(), "The queue sent a message larger than 1 MB.");
     }
 
     void generatingUpdates() {
@@ -483,8 +485,8 @@ private slots:
         gradio::Listener removed = [&calls](const QJsonObject&) { calls.append("removed"); };
         gradio::Listener adder = [&](const QJsonObject& e) {
             if (e.value("stage") == "pending")
-                job->on("status", [&calls](const QJsonObject& e) {
-                    calls.append("late:" + e.value("stage").toString());
+                job->on("status", [&calls](const QJsonObject& late) {
+                    calls.append("late:" + late.value("stage").toString());
                 });
         };
         job->on("status", twice).on("status", removed).on("status", twice).on("status", adder);

@@ -169,6 +169,8 @@ void TestServer::trickle(QTcpSocket* socket, QByteArray rest, int intervalMs) {
 
 void TestServer::startSocket(QWebSocket* socket) {
     m_connections.append(socket);
+    // Long messages go out in frames, as servers send them.
+    socket->setOutgoingFrameSize(64 * 1024);
     const qsizetype index = sockets.size();
     sockets.append(
         {socket->requestUrl().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toUtf8(),

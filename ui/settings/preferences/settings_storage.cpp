@@ -29,13 +29,11 @@ void SettingsStorage::write(const QString& key, const QString& text) {
             m_settings->remove(stored);
     // Written to disk now rather than at exit, so that a crash or kill loses nothing.
     m_settings->sync();
-    bool failed = m_settings->status() == QSettings::AccessError;
-    if (m_settings->status() == QSettings::FormatError) {
-        // The file was damaged when it was read, and QSettings keeps reporting that even after
-        // a good write; read the file afresh to learn whether this write reached it.
-        m_settings = openSettings();
-        failed = m_settings->value(key).toString() != text;
-    }
-    if (failed)
+    if (m_settings->status() == QSettings::NoError)
+        return;
+    // QSettings keeps reporting the first error it met, also one from reading a damaged file
+    // before this write: read the file afresh to learn whether this write reached it.
+    m_settings = openSettings();
+    if (m_settings->value(key).toString() != text)
         qWarning().noquote() << "Error writing preference" << key << "to" << m_settings->fileName();
 }
