@@ -55,6 +55,8 @@ SpaceLocation applyProtocolRule(const QString& text) {
                                    ? QString("wss")
                                    : QString("ws");
     } else {
+        if (text.isEmpty())
+            throw Error(QString("No Space or server address was given."));
         location.ws_protocol = QString("wss");
         location.http_protocol = QString("https:");
         location.host = text;

@@ -17,7 +17,7 @@ struct SpaceLocation {
 };
 
 // The protocol rule for one address or bare host. Throws gradio::Error for an address starting
-// with "http" that does not parse.
+// with "http" that does not parse, and for an empty text.
 SpaceLocation applyProtocolRule(const QString& text);
 
 // The location of a trimmed reference that is not a hub id: a hosted-domain address (whose Space

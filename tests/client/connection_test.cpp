@@ -188,6 +188,9 @@ private slots:
                                     << metadata + "No answer from 127.0.0.1 within 0.3 s.";
         QTest::newRow("address that does not parse")
             << "http://[::1" << TestServer::Response{} << "Expected ']' to match '['";
+        // Found by fuzzing: an empty reference went on to fetch "https:///config".
+        QTest::newRow("empty reference")
+            << "  " << TestServer::Response{} << "No Space or server address was given.";
     }
     void resolutionFailures() {
         QFETCH(QString, reference);
