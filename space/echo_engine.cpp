@@ -8,7 +8,7 @@ constexpr int outputRate = 16000;
 
 QCoro::Task<EngineResult> EchoEngine::translate(EngineRequest request) {
     EngineResult result;
-    result.audioWav = wav::encode(wav::toMono(requestSpeech(request.audioWav), outputRate));
+    result.audioWav = wav::encode(toMono(requestSpeech(request.audioWav), outputRate));
     co_return result;
 }
 

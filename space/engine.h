@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wav.h"
+#include "pcm16.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -11,6 +11,7 @@
 struct EngineRequest {
     QString task;
     QString inputMode;
+    // The uploaded recording: WAV or Ogg Opus, whatever its label says.
     QByteArray audioWav;
     QString text;
     QString sourceLanguage;
@@ -35,6 +36,6 @@ public:
     virtual QCoro::Task<EngineResult> translate(EngineRequest request) = 0;
 };
 
-// The request's recording as 16-bit PCM. Throws EngineError, saying why, when there is none or it
-// is not such a WAV file.
-wav::Pcm16 requestSpeech(const QByteArray& audioWav);
+// The request's recording as 16-bit PCM, read from WAV or Ogg Opus as its content shows. Throws
+// EngineError, saying why, when there is none or it cannot be read.
+Pcm16 requestSpeech(const QByteArray& recording);

@@ -4,6 +4,7 @@
 // recording itself) on loopback, seen through a relay that keeps what was uploaded.
 #include "log_capture.h"
 #include "main_window.h"
+#include "ogg_opus.h"
 #include "preferences/preferences.h"
 #include "sound_check.h"
 #include "space_process.h"
@@ -129,19 +130,17 @@ private slots:
         QVERIFY2(onSpeakers < heard, levels.constData());
         QVERIFY(item(QStringLiteral("playerSlot")));
 
-        // The Space was sent the recording twice: 16 kHz mono 16-bit WAV holding the speech.
+        // The Space was sent the recording twice: Ogg Opus holding the speech, labelled as WAV.
         const QList<QByteArray> files = m_uploads->uploadedFiles();
         QCOMPARE(files.size(), 2);
         QCOMPARE(files[0], files[1]);
-        const auto wav = parseWav(files[0]);
-        QVERIFY(wav);
-        QCOMPARE(wav->format, 1);
-        QCOMPARE(wav->channels, 1);
-        QCOMPARE(wav->sampleRate, 16000);
-        QCOMPARE(wav->bitsPerSample, 16);
-        const double seconds = wav->samples.size() / 32000.0;
+        QCOMPARE(m_uploads->uploadedTypes(), QList<QByteArray>(2, "audio/wav"));
+        const std::optional<Pcm16> speech = oggopus::decode(files[0]);
+        QVERIFY(speech);
+        const double seconds = speech->seconds();
         QVERIFY2(seconds > 1.5 && seconds < 10.0, QByteArray::number(seconds).constData());
-        QVERIFY2(rms(wav->samples) > heard, QByteArray::number(rms(wav->samples)).constData());
+        QVERIFY2(rms(speech->samples) > heard,
+                 QByteArray::number(rms(speech->samples)).constData());
     }
 
     // The next start, with the chosen device unplugged (and the light theme): the first

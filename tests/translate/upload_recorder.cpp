@@ -81,6 +81,8 @@ void UploadRecorder::keepFiles(const QByteArray& contentType, const QByteArray& 
         return;
     for (const multipart::Part& part :
          multipart::split(body, *boundary, nullptr).value_or(QList<multipart::Part>{}))
-        if (!part.fileName.isEmpty())
+        if (!part.fileName.isEmpty()) {
             m_files.append(part.data);
+            m_types.append(part.contentType);
+        }
 }

@@ -17,6 +17,8 @@ public:
     QString address() const;
     // The body of every file part of every upload, in the order the uploads were sent.
     const QList<QByteArray>& uploadedFiles() const { return m_files; }
+    // The media type each of those parts was labelled with.
+    const QList<QByteArray>& uploadedTypes() const { return m_types; }
 
 private:
     struct Stream {
@@ -31,4 +33,5 @@ private:
 
     quint16 m_serverPort;
     QList<QByteArray> m_files;
+    QList<QByteArray> m_types;
 };

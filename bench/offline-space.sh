@@ -2,7 +2,7 @@
 # Benchmark of the offline local Space: one 3-second English utterance translated into Spanish
 # through a warm server, several times. Prints the wall time of each stage (from the server's
 # job log), the whole request as a client sees it, and the resident memory of the server and of
-# its translation pipelines. Usage: benchmark-offline-space.sh [build folder] [runs]
+# its translation pipelines. Usage: bench/offline-space.sh [build folder] [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
