@@ -34,7 +34,9 @@ SpeechEncoder::SpeechEncoder() {
     ope_encoder_ctl(m_encoder, OPUS_SET_APPLICATION(OPUS_APPLICATION_VOIP));
     ope_encoder_ctl(m_encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
     ope_encoder_ctl(m_encoder, OPUS_SET_BITRATE(bitsPerSecond));
-    // Pages leave the muxer within a quarter of a second of their sound, not the default second.
+    // Sound is encoded within a tenth of a second of arriving and its pages leave the muxer within
+    // a quarter of a second, rather than the defaults of two seconds and one.
+    ope_encoder_ctl(m_encoder, OPE_SET_DECISION_DELAY(opusRate / 10));
     ope_encoder_ctl(m_encoder, OPE_SET_MUXING_DELAY(opusRate / 4));
 }
 

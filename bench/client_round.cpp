@@ -36,12 +36,16 @@ QCoro::Task<int> run(QString base, QByteArray pcm, int runs) {
         try {
             const QVariant file =
                 QVariant::fromValue(gradio::FileValue{recording, QStringLiteral("audio/wav"), {}});
+            // Named, not built inside the awaited call: GCC 12 miscompiles such temporaries.
+            const QVariantList inputs{QStringLiteral("S2ST (Speech to Speech translation)"),
+                                      QStringLiteral("file"),
+                                      file,
+                                      file,
+                                      QStringLiteral("Howdy!"),
+                                      QStringLiteral("English"),
+                                      QStringLiteral("English")};
             const auto connection = co_await gradio::client(base);
-            const QJsonObject result = co_await connection->predict(
-                QStringLiteral("/run"),
-                {QStringLiteral("S2ST (Speech to Speech translation)"), QStringLiteral("file"),
-                 file, file, QStringLiteral("Howdy!"), QStringLiteral("English"),
-                 QStringLiteral("English")});
+            const QJsonObject result = co_await connection->predict(QStringLiteral("/run"), inputs);
             const QString address =
                 result.value("data").toArray().at(0).toObject().value("data").toString();
             if (address.isEmpty())

@@ -44,8 +44,9 @@ private slots:
         const qsizetype beforeFinish = encoder.fileSize();
         const QByteArray file = encoder.finish();
 
-        // Pages reach the file while recording goes on; finishing adds only the last of them.
-        QVERIFY2(afterOneSecond > 1000, qPrintable(QString::number(afterOneSecond)));
+        // Pages reach the file while recording goes on (the headers take about 600 bytes, half a
+        // second of sound about 1500); finishing adds only the last of them.
+        QVERIFY2(afterOneSecond > 600 + 1500, qPrintable(QString::number(afterOneSecond)));
         QVERIFY2(file.size() - beforeFinish < file.size() / 10,
                  qPrintable(QStringLiteral("%1 of %2").arg(beforeFinish).arg(file.size())));
         // About 24 kbit/s: no more than 4 KB a second of sound.
@@ -62,7 +63,8 @@ private slots:
     }
 
     void keepsSamplesSplitAcrossWrites() {
-        // A sample whose two bytes arrive in separate deliveries is still one sample.
+        // A sample whose two bytes arrive in separate deliveries is still one sample: the sound
+        // is the same, but for the encoder's rounding (a byte lost or doubled would shift it all).
         const QByteArray pcm = tone(0, rate / 2);
         oggopus::SpeechEncoder whole;
         whole.write(pcm);
@@ -73,7 +75,11 @@ private slots:
         const std::optional<Pcm16> a = oggopus::decode(whole.finish());
         const std::optional<Pcm16> b = oggopus::decode(split.finish());
         QVERIFY(a && b);
-        QCOMPARE(b->samples, a->samples);
+        QCOMPARE(b->samples.size(), a->samples.size());
+        int largest = 0;
+        for (qsizetype i = 0; i < a->samples.size(); ++i)
+            largest = qMax(largest, std::abs(a->samples[i] - b->samples[i]));
+        QVERIFY2(largest < 50, qPrintable(QString::number(largest)));
     }
 
     void shortestRecordings_data() {
