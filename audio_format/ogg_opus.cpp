@@ -34,6 +34,8 @@ SpeechEncoder::SpeechEncoder() {
     ope_encoder_ctl(m_encoder, OPUS_SET_APPLICATION(OPUS_APPLICATION_VOIP));
     ope_encoder_ctl(m_encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
     ope_encoder_ctl(m_encoder, OPUS_SET_BITRATE(bitsPerSecond));
+    // 16 kHz input holds nothing above 8 kHz: every bit goes to the band speech is in.
+    ope_encoder_ctl(m_encoder, OPUS_SET_MAX_BANDWIDTH(OPUS_BANDWIDTH_WIDEBAND));
     // Sound is encoded within a tenth of a second of arriving and its pages leave the muxer within
     // a quarter of a second, rather than the defaults of two seconds and one.
     ope_encoder_ctl(m_encoder, OPE_SET_DECISION_DELAY(opusRate / 10));

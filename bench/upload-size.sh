@@ -36,7 +36,7 @@ recognise() {
     [[ -n $path ]] || { echo "The upload of $1 failed." >&2; return 1; }
     curl -sf --max-time 900 -H 'Content-Type: application/json' "$space_base/run/run" -d \
         "{\"data\":[\"S2ST (Speech to Speech translation)\",\"file\",null,{\"name\":\"$path\",\"is_file\":true},\"Howdy!\",\"English\",\"English\"]}" |
-        sed -n 's/.*},"\([^"]*\)"\].*/\1/p'
+        tr -d '\n' | sed -n 's/.*} *, *"\([^"]*\)" *\].*/\1/p'
 }
 
 bench_machine
