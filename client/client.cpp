@@ -193,7 +193,7 @@ std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList
         m_session = std::make_shared<SseSession>(apiBase(), m_sessionHash, headers,
                                                  m_dialect.closesStream());
     }
-    JobContext context{appBase(),     apiBase(),          queueBase(),
+    JobContext context{appBase(),     apiBase(),          queueBase() + m_dialect.apiPrefix,
                        m_sessionHash, m_options.hf_token, m_jwt,
                        m_config,      description,        m_options.normalise_files,
                        m_dialect,     m_session};

@@ -23,21 +23,18 @@ QJsonArray outputEdits(const QJsonValue& before, const QJsonValue& after) {
     return {QJsonArray{"replace", QJsonArray(), after}};
 }
 
-QCoro::Task<JobOutcome> runGenerating(TranslationRunner& runner, int fnIndex, QJsonArray data,
-                                      std::chrono::milliseconds pace,
-                                      std::function<void(const QJsonArray&)> step,
-                                      std::function<bool()> stopped) {
-    JobOutcome outcome = co_await runner.run(fnIndex, std::move(data));
+QCoro::Task<> generateSteps(JobOutcome outcome, std::chrono::milliseconds pace,
+                            std::function<void(const QJsonArray&)> step,
+                            std::function<bool()> stopped) {
     if (!outcome.success || pace.count() <= 0)
-        co_return outcome;
+        co_return;
     const QList<QJsonArray> steps =
         generationSteps(outcome.output[QLatin1String("data")].toArray());
     for (qsizetype i = 0; i < steps.size(); ++i) {
         if (i > 0)
             co_await QCoro::sleepFor(pace);
         if (stopped())
-            co_return outcome;
+            co_return;
         step(steps[i]);
     }
-    co_return outcome;
 }

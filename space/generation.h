@@ -17,9 +17,8 @@ QList<QJsonArray> generationSteps(const QJsonArray& finalOutputs);
 // first full outputs: none when equal, "append" when a text grew at its end, else "replace".
 QJsonArray outputEdits(const QJsonValue& before, const QJsonValue& after);
 
-// Runs one job on the runner. With a pace, a successful job's steps go to `step`, that far
-// apart, before it ends; `stopped` ends the steps early (a cancelled job, a client gone).
-QCoro::Task<JobOutcome> runGenerating(TranslationRunner& runner, int fnIndex, QJsonArray data,
-                                      std::chrono::milliseconds pace,
-                                      std::function<void(const QJsonArray&)> step,
-                                      std::function<bool()> stopped);
+// Gives a finished job's steps to `step`, `pace` apart (nothing for a failed job or no pace).
+// The engine is free meanwhile; `stopped` ends the steps early (a cancelled job, a client gone).
+QCoro::Task<> generateSteps(JobOutcome outcome, std::chrono::milliseconds pace,
+                            std::function<void(const QJsonArray&)> step,
+                            std::function<bool()> stopped);

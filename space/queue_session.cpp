@@ -117,10 +117,18 @@ QCoro::Task<> QueueSession::process(QJsonArray data) {
     m_patience.stop();
     m_state = State::Processing;
     announceStart();
-    const bool* gone = &m_gone;
-    const JobOutcome outcome = co_await runGenerating(
-        m_runner, m_fnIndex, std::move(data), m_pace,
-        [this](const QJsonArray& outputs) { generated(outputs); }, [gone] { return *gone; });
+    const JobOutcome outcome = co_await m_runner.run(m_fnIndex, std::move(data));
+    m_engineFree = true;
+    if (!m_gone) {
+        const bool* gone = &m_gone;
+        co_await generateSteps(
+            outcome, m_pace, [this](const QJsonArray& outputs) { generated(outputs); },
+            [gone] { return *gone; });
+    }
+    if (m_state == State::Done) {
+        deleteLater(); // the client left while the job generated: its place is already free
+        co_return;
+    }
     complete(outcome);
 }
 
@@ -165,6 +173,11 @@ void QueueSession::close(QWebSocketProtocol::CloseCode code, const QString& reas
 void QueueSession::disconnected() {
     if (m_state == State::Processing) {
         m_gone = true; // a generating job stops; complete() then cleans up
+        if (m_engineFree) {
+            // Only its steps were left: the place in the queue is free at once.
+            m_state = State::Done;
+            m_queue.finish(this);
+        }
         return;
     }
     if (m_state == State::Waiting || m_state == State::AwaitingData)

@@ -42,7 +42,8 @@ private:
     TranslationRunner& m_runner;
     std::chrono::milliseconds m_pace;
     int m_fnIndex = 0;
-    bool m_gone = false; // the client left while its job ran
+    bool m_gone = false;       // the client left while its job ran
+    bool m_engineFree = false; // the job's engine work is done (only its steps are left)
     State m_state = State::AwaitingHash;
     int m_queueSize = 0;
     QTimer m_patience;

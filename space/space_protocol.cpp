@@ -31,7 +31,7 @@ QString protocolName(SpaceProtocol protocol) {
 }
 
 QString gradioVersion(SpaceProtocol protocol, bool prefixed) {
-    if (prefixed)
+    if (prefixed && protocol == SpaceProtocol::SseV3)
         return QStringLiteral("5.9.1");
     switch (protocol) {
     case SpaceProtocol::WebSocket:

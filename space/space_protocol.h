@@ -17,7 +17,7 @@ enum class SpaceProtocol {
 std::optional<SpaceProtocol> parseSpaceProtocol(const QString& name);
 // The "protocol" of /config; empty for WebSocket, whose servers name none.
 QString protocolName(SpaceProtocol protocol);
-// A Gradio version that spoke this protocol (a 5.x one when routes have a prefix).
+// A Gradio version that spoke this protocol (for sse_v3 with prefixed routes, a 5.x one).
 QString gradioVersion(SpaceProtocol protocol, bool prefixed);
 
 inline bool usesFileData(SpaceProtocol protocol) {

@@ -69,19 +69,28 @@ void StreamJob::cancel(const QString& reason) {
         return;
     m_cancelled = true;
     m_cancelReason = reason;
-    if (m_state != State::Processing)
+    // A job whose engine work is under way completes when that is done; one that is only
+    // giving out its steps, or has not started, completes now and frees its place.
+    if (m_state != State::Processing || m_engineFree)
         complete({false, QJsonObject{{"error", reason}}});
-    // A running job stops at its next step and then completes.
 }
 
 QCoro::Task<> StreamJob::process() {
     m_patience.stop();
     m_state = State::Processing;
+    m_running = true;
     announceStart();
-    const JobOutcome outcome = co_await runGenerating(
-        m_owner.m_runner, m_fnIndex, m_data, m_owner.m_timing.pace,
-        [this](const QJsonArray& outputs) { generated(outputs); }, [this] { return m_cancelled; });
-    if (m_cancelled)
+    const JobOutcome outcome = co_await m_owner.m_runner.run(m_fnIndex, m_data);
+    m_engineFree = true;
+    if (!m_cancelled)
+        co_await generateSteps(
+            outcome, m_owner.m_timing.pace,
+            [this](const QJsonArray& outputs) { generated(outputs); },
+            [this] { return m_cancelled; });
+    m_running = false;
+    if (m_state == State::Done)
+        deleteLater(); // cancelled while giving out its steps: completed already
+    else if (m_cancelled)
         complete({false, QJsonObject{{"error", m_cancelReason}}});
     else
         complete(outcome);
@@ -241,7 +250,8 @@ void StreamQueue::deliver(StreamJob& job, const QJsonObject& message) {
 void StreamQueue::finished(StreamJob& job) {
     m_queue.finish(&job);
     m_jobs.remove(job.eventId());
-    job.deleteLater();
+    if (!job.isRunning())
+        job.deleteLater(); // a running one goes once its coroutine is over
     if (EventStream* stream = job.stream()) {
         stream->disconnect(&job);
         stream->end();

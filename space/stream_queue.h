@@ -36,6 +36,8 @@ public:
     // Stops the job: a waiting one leaves the queue, a running one stops generating. It ends
     // with a failed "process_completed".
     void cancel(const QString& reason);
+    // Its coroutine is still under way (the job deletes itself when it ends).
+    bool isRunning() const { return m_running; }
 
 private:
     enum class State { Waiting, AwaitingData, Processing, Done };
@@ -54,6 +56,8 @@ private:
     bool m_hasData = false;
     State m_state = State::Waiting;
     bool m_cancelled = false;
+    bool m_running = false;
+    bool m_engineFree = false;
     QString m_cancelReason;
     int m_queueSize = 0;
     std::optional<QJsonArray> m_lastOutputs;
