@@ -19,8 +19,10 @@ work=$(mktemp -d /tmp/zarnu-package-test.XXXXXX)
 pids=()
 installed_on_system=""
 finish() {
+    set +e
     for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
     if [[ -n $installed_on_system ]]; then
         apt-get -o DPkg::Lock::Timeout=600 remove -y -q zarnu >/dev/null 2>&1 || true
@@ -140,7 +142,7 @@ flite -voice slt -t "Where is the railway station?" -o "$work/speech.wav"
 paplay --latency-msec=20 --device=mic_feed "$work/speech.wav"
 # The record button sits in the middle of the record screen.
 sleep 1
-xdotool mousemove --window "$window" 200 260 click 1
+xdotool mousemove --window "$window" 200 290 click 1
 sleep 0.5
 paplay --latency-msec=20 --device=mic_feed "$work/speech.wav"
 sleep 0.3
@@ -149,7 +151,7 @@ parec --latency-msec=50 --device=zarnu_headphones.monitor --format=s16le --rate=
     --channels=1 2>/dev/null | head -c 480000 >"$work/played.raw" &
 listener=$!
 pids+=("$listener")
-xdotool mousemove --window "$window" 200 260 click 1
+xdotool mousemove --window "$window" 200 290 click 1
 for _ in $(seq 600); do
     grep -q "offline job" "$work/space.log" && break
     sleep 0.1
@@ -179,7 +181,7 @@ for pid in "${processes[@]}"; do
     awk '$6 ~ /^\// {print $6}' "/proc/$pid/maps" 2>/dev/null || true
 done | sort -u | grep -v "^$work/" >"$work/mapped"
 # The packages reachable from the .deb's Depends (alternatives and virtual packages included), and
-# the essential ones, which every Debian system has.
+# the essential ones, which every Debian system has, and the package itself.
 dpkg-query -W -f='${Package} ${Status}\t${Provides}\t${Depends}, ${Pre-Depends}\t${Essential}\n' |
     awk -F'\t' '$1 ~ / installed$/ { split($1, name, " "); print name[1] "\t" $2 "\t" $3 "\t" $4 }' \
         >"$work/installed"
@@ -211,6 +213,7 @@ awk -F'\t' -v roots="$depends" '
             }
         }
         for (p in seen) print p
+        print "zarnu"
     }' "$work/installed" | sort >"$work/reachable"
 # The owner of each file, from dpkg's file lists in one pass; /lib is /usr/lib on this system.
 # Fonts are left out: the program carries its own and uses an installed copy only when there is one.
