@@ -13,6 +13,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 mode=${2:-scratch}
+[[ $mode == scratch || $mode == --system ]] || { echo "usage: $0 BUILD_FOLDER [--system]" >&2; exit 2; }
 app_id=app.zarnu.zarnu
 
 work=$(mktemp -d /tmp/zarnu-package-test.XXXXXX)
@@ -44,9 +45,9 @@ deb=$(find "$work/package" -maxdepth 1 -name 'zarnu_*.deb')
 echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Version), $(du -k "$deb" | cut -f1) kB"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# dpkg-shlibdeps found the libraries; the list adds what is loaded by other means.
-for needed in libqt6quick6 libqt6multimedia6 libpocketsphinx3 libespeak-ng1 qml6-module-qtquick \
-    gstreamer1.0-plugins-good apertium-eng-spa pocketsphinx-en-us; do
+# dpkg-shlibdeps found the libraries the programs link; the speech model is read once at start,
+# so the check of the files in use below cannot see it.
+for needed in libqt6quick6 libpocketsphinx3 libespeak-ng1 pocketsphinx-en-us; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends does not name $needed"
 done
 
@@ -169,8 +170,10 @@ echo "Level heard on the chosen device: $level"
 awk -v level="$level" 'BEGIN { exit !(level > 0.005) }' ||
     { cat "$work/app.log" >&2; fail "no translated speech was heard on zarnu_headphones"; }
 
-step "Every shared object in use comes from the package's dependencies"
-# The processes: the app, the Space and the translation pipelines the Space started.
+step "Every file in use comes from the package's dependencies"
+# The processes: the app, the Space and the translation pipelines the Space started. The files:
+# what they map (programs, libraries, plugins) and the files their command lines name (the
+# pipelines' dictionaries).
 processes=("$app_pid" "$space_pid")
 for ((i = 0; i < ${#processes[@]}; i++)); do
     for child in $(ps -o pid= --ppid "${processes[$i]}"); do
@@ -179,7 +182,10 @@ for ((i = 0; i < ${#processes[@]}; i++)); do
 done
 for pid in "${processes[@]}"; do
     awk '$6 ~ /^\// {print $6}' "/proc/$pid/maps" 2>/dev/null || true
-done | sort -u | grep -v "^$work/" >"$work/mapped"
+    { tr '\0' '\n' <"/proc/$pid/cmdline" | grep '^/' || true; } 2>/dev/null | while read -r path; do
+        [[ ! -f $path ]] || echo "$path"
+    done
+done | sort -u | grep -v "^$work/" >"$work/in_use"
 # The packages reachable from the .deb's Depends (alternatives and virtual packages included), and
 # the essential ones, which every Debian system has, and the package itself.
 dpkg-query -W -f='${Package} ${Status}\t${Provides}\t${Depends}, ${Pre-Depends}\t${Essential}\n' |
@@ -217,7 +223,7 @@ awk -F'\t' -v roots="$depends" '
     }' "$work/installed" | sort >"$work/reachable"
 # The owner of each file, from dpkg's file lists in one pass; /lib is /usr/lib on this system.
 # Fonts are left out: the program carries its own and uses an installed copy only when there is one.
-grep -v '^/usr/share/fonts/' "$work/mapped" | sed 's|^/usr/|/|' | sort -u >"$work/wanted"
+grep -v '^/usr/share/fonts/' "$work/in_use" | sed 's|^/usr/|/|' | sort -u >"$work/wanted"
 sed 's|^|/usr|' "$work/wanted" | cat - "$work/wanted" >"$work/candidates"
 grep -F -x -f "$work/candidates" /var/lib/dpkg/info/*.list |
     sed -e 's|^/var/lib/dpkg/info/\([^:]*\)\(:[^:]*\)\?\.list:|\1 |' -e 's| /usr/| /|' |
@@ -225,7 +231,7 @@ grep -F -x -f "$work/candidates" /var/lib/dpkg/info/*.list |
 unowned=$(cut -d' ' -f2 "$work/owners" | sort | comm -13 - "$work/wanted")
 missing=$(awk 'NR == FNR { reachable[$1] = 1; next } !($1 in reachable) { print $1 " (" $2 ")" }' \
     "$work/reachable" "$work/owners")
-echo "$(wc -l <"$work/wanted") files mapped; owned by no package: $(echo $unowned)"
+echo "$(wc -l <"$work/wanted") files in use; owned by no package: $(echo $unowned)"
 [[ -z $missing ]] || fail "in use but not among the package's dependencies: $(echo $missing)"
 
 step "Removing"
