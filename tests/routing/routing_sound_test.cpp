@@ -17,14 +17,16 @@ namespace {
 const QString headphones = QStringLiteral("zarnu_headphones");
 const QString speakers = QStringLiteral("zarnu_speakers");
 
+QStringList pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start("pactl", arguments);
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 // How many streams play on a PulseAudio sink now, by its name.
 int streamsOn(const QString& sink) {
-    auto run = [](const QStringList& arguments) {
-        QProcess pactl;
-        pactl.start("pactl", arguments);
-        pactl.waitForFinished();
-        return QString::fromUtf8(pactl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    };
+    const auto run = pactl;
     QString index;
     for (const QString& line : run({"list", "short", "sinks"}))
         if (line.section('\t', 1, 1) == sink)
@@ -65,6 +67,30 @@ private slots:
         QCOMPARE(QProcess::execute("flite", {"-t", "The quick brown fox jumps over the lazy dog.",
                                              "-o", m_speech}),
                  0);
+    }
+
+    // A playback device plugged in while the program runs is listed at once, and leaves the list
+    // when it is unplugged; with no monitor chosen the microphone is never opened.
+    void pluggedDevicesComeAndGo() {
+        Preferences preferences(std::make_unique<MemoryStorage>());
+        Routing routing(preferences, AudioPlatform::current());
+        routing.start();
+        auto listed = [&](const QString& id) {
+            for (const AudioDevice& device : preferences.devices())
+                if (device.deviceId == id)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(listed(headphones));
+        const QStringList loaded =
+            pactl({"load-module", "module-null-sink", "sink_name=zarnu_plugged",
+                   "sink_properties=device.description='Plugged Speakers'"});
+        QCOMPARE(loaded.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(listed("zarnu_plugged"), 5000);
+        pactl({"unload-module", loaded.first()});
+        QTRY_VERIFY_WITH_TIMEOUT(!listed("zarnu_plugged"), 5000);
+        QVERIFY(!routing.hasCapture());
+        QCOMPARE(pactl({"list", "short", "source-outputs"}), QStringList());
     }
 
     void monitorPlaysOnTheChosenDeviceOnly() {

@@ -1,13 +1,16 @@
 // The program's main job with real parts: the app's own main window under Xvfb, the test
 // environment's PulseAudio server (the virtual microphone fed with flite speech, two null sinks
-// as playback devices) and a local Space (`zarnu-space --engine echo`, which answers with the
-// recording itself) on loopback, seen through a relay that keeps what was uploaded.
+// as playback devices) and Spaces on loopback: the app's own offline Space ("On this computer"),
+// and a local Space (`zarnu-space --engine echo`, which answers with the recording itself) chosen
+// as "Other Space…" and seen through a relay that keeps what was uploaded.
 #include "log_capture.h"
 #include "main_window.h"
 #include "preferences/preferences.h"
+#include "service_settings.h"
 #include "sound_check.h"
 #include "space_process.h"
-#include "upload_recorder.h"
+#include "space_relay.h"
+#include "translation_service.h"
 #include "window_checks.h"
 
 #include <QDir>
@@ -39,7 +42,7 @@ class EndToEndTest : public QObject {
     QTemporaryDir m_dir;
     QString m_speech;
     std::unique_ptr<SpaceProcess> m_space;
-    std::unique_ptr<UploadRecorder> m_uploads;
+    std::unique_ptr<SpaceRelay> m_uploads;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 
@@ -101,9 +104,9 @@ private slots:
 
         m_space = std::make_unique<SpaceProcess>(QStringList{"--engine", "echo"});
         QVERIFY(m_space->isRunning());
-        m_uploads = std::make_unique<UploadRecorder>(m_space->port());
+        m_uploads = std::make_unique<SpaceRelay>(m_space->port());
         QVERIFY(m_uploads->isListening());
-        qputenv("ZARNU_SPACE", m_uploads->address().toUtf8());
+        QCOMPARE(ServiceSettings::chooseOtherSpace(m_uploads->address()), QString());
 
         // The translation goes to the second playback device.
         Preferences::instance()->updateOutputDevice(headphones);
@@ -112,6 +115,25 @@ private slots:
         // The first routing pass keeps the stored choice.
         QTest::qWait(500);
         QCOMPARE(Preferences::instance()->outputDevice(), headphones);
+    }
+
+    // "On this computer": the app starts its own offline Space, which hears English and speaks
+    // Spanish.
+    void translatesOnThisComputer() {
+#ifndef ZARNU_HAVE_OFFLINE_ENGINE
+        QSKIP("The offline engine is not built here.");
+#endif
+        Preferences::instance()->updateService(ServiceSettings::local);
+        Preferences::instance()->updateToLanguage(QStringLiteral("Spanish"));
+        const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("local"));
+        const QByteArray levels =
+            QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
+        QVERIFY2(onHeadphones > heard, levels.constData());
+        QVERIFY2(onSpeakers < heard, levels.constData());
+        const QString text = TranslationService::instance()->text();
+        QVERIFY2(text.contains(QStringLiteral("estación"), Qt::CaseInsensitive), qPrintable(text));
+        QCOMPARE(TranslationService::instance()->stage(), TranslationService::Stage::Done);
+        Preferences::instance()->updateService(ServiceSettings::other);
     }
 
     void cleanupTestCase() {
