@@ -12,6 +12,8 @@
 class ScriptedService : public TranslationService {
     Q_OBJECT
 public:
+    ScriptedService() : TranslationService(nullptr) {}
+
     struct Asked {
         gradio::FileValue recording;
         QString from;
