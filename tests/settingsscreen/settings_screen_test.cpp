@@ -122,6 +122,10 @@ private slots:
                                      "On this computer"}));
         for (const char* hidden : {"OtherSpaceField", "TokenField", "SpaceOverrideNote"})
             QVERIFY2(!item(hidden)->isVisible(), hidden);
+        // The tests that follow work on the built-in language tables: a Space that does not
+        // answer lists none.
+        preferences().updateOtherSpace("http://127.0.0.1:9/");
+        preferences().updateService(ServiceSettings::other);
         keep(m_window, "settings-dark");
     }
 
