@@ -3,10 +3,11 @@
 #include "audio/audio_platform.h"
 #include "file_value.h"
 #include "preferences/preferences.h"
+#include "service_error.h"
 #include "translated_audio_player.h"
+#include "translation_service.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QPointer>
 #include <optional>
 #include <stdexcept>
@@ -29,26 +30,15 @@ QCoro::Task<std::optional<AudioBlob>> readBack(AudioPlatform& platform, QString 
     co_return std::nullopt;
 }
 
-// The location of the translated speech: the first output's "data".
-QString firstOutputLocation(const QJsonObject& result) {
-    const QJsonArray outputs = result.value(QLatin1String("data")).toArray();
-    const QJsonValue location =
-        outputs.isEmpty() ? QJsonValue() : outputs.first().toObject().value(QLatin1String("data"));
-    if (!location.isString() || location.toString().isEmpty())
-        throw std::runtime_error("Invalid response from Gradio.");
-    return location.toString();
-}
-
 } // namespace
 
 RecordScreenState::RecordScreenState(QObject* parent)
-    : RecordScreenState(AudioPlatform::current(), *Preferences::instance(), spaceTranslation(),
-                        parent) {}
+    : RecordScreenState(AudioPlatform::current(), *Preferences::instance(),
+                        *TranslationService::instance(), parent) {}
 
 RecordScreenState::RecordScreenState(AudioPlatform& platform, Preferences& preferences,
-                                     TranslationRequest request, QObject* parent)
-    : QObject(parent), m_platform(platform), m_preferences(preferences),
-      m_request(std::move(request)) {}
+                                     TranslationService& service, QObject* parent)
+    : QObject(parent), m_platform(platform), m_preferences(preferences), m_service(service) {}
 
 RecordScreenState::~RecordScreenState() {
     // Recordings still running end here unsent: their data and stop notices go nowhere.
@@ -162,27 +152,23 @@ QCoro::Task<void> RecordScreenState::translate(QString locator) {
     QPointer<RecordScreenState> self(this);
     AudioPlatform& platform = m_platform;
     Preferences& preferences = m_preferences;
-    const TranslationRequest request = m_request;
+    QPointer<TranslationService> service(&m_service);
     setLoading(true);
     try {
         if (locator.isEmpty())
             throw std::runtime_error("Invalid audio URL.");
         const std::optional<AudioBlob> recording = co_await readBack(platform, locator);
-        if (recording) {
-            const QVariant file =
-                QVariant::fromValue(gradio::FileValue{recording->bytes, recording->mediaType, {}});
-            const QVariantList inputs{QStringLiteral("S2ST (Speech to Speech translation)"),
-                                      QStringLiteral("file"),
-                                      file,
-                                      file,
-                                      QStringLiteral("Howdy!"),
-                                      preferences.fromLanguage(),
-                                      preferences.toLanguage()};
-            const QJsonObject result = co_await request(inputs);
-            const QString location = firstOutputLocation(result);
+        if (recording && service) {
+            const gradio::FileValue file{recording->bytes, recording->mediaType, QString()};
+            // Named: GCC 12 mishandles temporaries inside the awaited expression.
+            const QString from = preferences.fromLanguage();
+            const QString to = preferences.toLanguage();
+            const Translation translation = co_await service->translate(file, from, to);
             if (self)
-                self->showResult(location);
+                self->showResult(translation.speech);
         }
+    } catch (const TranslationCancelled&) {
+        // Asked for by the user: nothing went wrong.
     } catch (const std::exception& error) {
         qCritical().noquote() << "Error occurred:" << QString::fromUtf8(error.what());
     }

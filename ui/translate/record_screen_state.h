@@ -1,7 +1,6 @@
 #pragma once
 
-#include "translation_request.h"
-
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,10 +12,11 @@ class AudioPlatform;
 class AudioRecorder;
 class Preferences;
 class TranslatedAudioPlayer;
+class TranslationService;
 
 // The record-and-translate screen's logic: a press starts a recording from the default
-// microphone, the next one stops it; the recording is then sent to the Space and the translated
-// speech handed to the player. Failures go to the log; the button just returns to idle.
+// microphone, the next one stops it; the recording is then handed to the translation service and
+// the translated speech to the player. Failures go to the log; the button just returns to idle.
 // Created with the screen and dropped with it: a recording still running is never sent, and a
 // request still running finishes without playing its result.
 class RecordScreenState : public QObject {
@@ -31,10 +31,10 @@ class RecordScreenState : public QObject {
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY resultLocationChanged)
 
 public:
-    // The program's audio platform, preferences and Space.
+    // The program's audio platform, preferences and translation service.
     explicit RecordScreenState(QObject* parent = nullptr);
-    RecordScreenState(AudioPlatform& platform, Preferences& preferences, TranslationRequest request,
-                      QObject* parent = nullptr);
+    RecordScreenState(AudioPlatform& platform, Preferences& preferences,
+                      TranslationService& service, QObject* parent = nullptr);
     ~RecordScreenState() override;
 
     bool recording() const { return m_activeRecorder != nullptr; }
@@ -64,7 +64,7 @@ private:
 
     AudioPlatform& m_platform;
     Preferences& m_preferences;
-    TranslationRequest m_request;
+    TranslationService& m_service;
     bool m_loading = false;
     bool m_opening = false;
     // The recorder of the recording under way, until it is asked to stop or stops by itself.

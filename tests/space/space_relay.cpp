@@ -1,4 +1,4 @@
-#include "upload_recorder.h"
+#include "space_relay.h"
 
 #include "multipart.h"
 
@@ -20,7 +20,7 @@ std::optional<QByteArray> header(const QList<QByteArray>& lines, const QByteArra
 
 } // namespace
 
-UploadRecorder::UploadRecorder(quint16 serverPort) : m_serverPort(serverPort) {
+SpaceRelay::SpaceRelay(quint16 serverPort) : m_serverPort(serverPort) {
     listen(QHostAddress::LocalHost);
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* client = nextPendingConnection())
@@ -28,11 +28,11 @@ UploadRecorder::UploadRecorder(quint16 serverPort) : m_serverPort(serverPort) {
     });
 }
 
-QString UploadRecorder::address() const {
+QString SpaceRelay::address() const {
     return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort());
 }
 
-void UploadRecorder::relay(QTcpSocket* client) {
+void SpaceRelay::relay(QTcpSocket* client) {
     auto* server = new QTcpSocket(client);
     auto stream = std::make_shared<Stream>();
     server->connectToHost(QHostAddress::LocalHost, m_serverPort);
@@ -51,7 +51,7 @@ void UploadRecorder::relay(QTcpSocket* client) {
     connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
 }
 
-void UploadRecorder::readRequests(Stream& stream) {
+void SpaceRelay::readRequests(Stream& stream) {
     while (!stream.relayOnly) {
         const qsizetype headEnd = stream.pending.indexOf("\r\n\r\n");
         if (headEnd < 0)
@@ -65,8 +65,10 @@ void UploadRecorder::readRequests(Stream& stream) {
         const QByteArray body = stream.pending.mid(bodyStart, length);
         const qsizetype consumed = bodyStart + length;
         stream.pending.remove(0, consumed);
+        if (requestLine.size() >= 2)
+            m_requests.append(requestLine[0] + ' ' + requestLine[1].split('?').first());
         if (requestLine.size() >= 2 && requestLine[0] == "POST" &&
-            requestLine[1].startsWith("/upload"))
+            requestLine[1].split('?').first().endsWith("/upload"))
             keepFiles(header(lines, "content-type").value_or(""), body);
         if (header(lines, "upgrade").has_value()) {
             stream.relayOnly = true;
@@ -75,13 +77,13 @@ void UploadRecorder::readRequests(Stream& stream) {
     }
 }
 
-void UploadRecorder::keepFiles(const QByteArray& contentType, const QByteArray& body) {
+void SpaceRelay::keepFiles(const QByteArray& contentType, const QByteArray& body) {
     const auto boundary = multipart::boundary(contentType);
     if (!boundary)
         return;
     for (const multipart::Part& part :
          multipart::split(body, *boundary, nullptr).value_or(QList<multipart::Part>{}))
-        if (!part.fileName.isEmpty()) {
+        if (part.name == QLatin1String("files")) {
             m_files.append(part.data);
             m_types.append(part.contentType);
         }
