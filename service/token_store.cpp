@@ -13,6 +13,15 @@ namespace {
 // The credential store's service name for Zarnu's entries.
 const QString keychainService = QStringLiteral("Zarnu");
 
+// Runs a credential-store job on `entry` to its end. The job stays owned by the caller: an
+// automatic deletion could come before the caller reads the answer.
+QCoro::Task<void> run(QKeychain::Job& job, const QString& entry) {
+    job.setAutoDelete(false);
+    job.setKey(entry);
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+}
+
 } // namespace
 
 TokenStore::TokenStore(QString entry, QObject* parent)
@@ -45,13 +54,9 @@ void TokenStore::noStore(const QString& why) {
 
 QCoro::Task<void> TokenStore::load() {
     QPointer<TokenStore> self(this);
-    // Owned here: an automatic deletion could come before this coroutine reads the answer.
     const std::unique_ptr<QKeychain::ReadPasswordJob> job(
         new QKeychain::ReadPasswordJob(keychainService));
-    job->setAutoDelete(false);
-    job->setKey(m_entry);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await run(*job, m_entry);
     if (!self)
         co_return;
     if (job->error() == QKeychain::NoError) {
@@ -83,10 +88,7 @@ QCoro::Task<void> TokenStore::store(QString token) {
         write->setTextData(token);
         job.reset(write);
     }
-    job->setAutoDelete(false);
-    job->setKey(m_entry);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await run(*job, m_entry);
     if (!self)
         co_return;
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
