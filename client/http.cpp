@@ -14,16 +14,12 @@
 
 namespace gradio {
 
-namespace {
-
-QNetworkAccessManager* network() {
+QNetworkAccessManager* networkAccess() {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager)
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
 }
-
-} // namespace
 
 std::optional<QByteArray> HttpResult::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -49,8 +45,9 @@ QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers
     // Aborts the transfer once no byte has moved for this long, connecting included.
     request.setTransferTimeout(static_cast<int>(inactivity.count()));
 
-    QNetworkReply* reply = multipart ? network()->sendCustomRequest(request, method, multipart)
-                                     : network()->sendCustomRequest(request, method, body);
+    QNetworkReply* reply = multipart
+                               ? networkAccess()->sendCustomRequest(request, method, multipart)
+                               : networkAccess()->sendCustomRequest(request, method, body);
     if (multipart)
         multipart->setParent(reply);
     co_await reply;

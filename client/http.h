@@ -11,10 +11,14 @@
 #include <optional>
 
 class QHttpMultiPart;
+class QNetworkAccessManager;
 
 namespace gradio {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// The one network access manager every request of the client goes through.
+QNetworkAccessManager* networkAccess();
 
 // The outcome of one request: replied is false when no HTTP answer came (refused, reset, or no
 // byte within the inactivity limit); error then says why.

@@ -21,9 +21,9 @@ class TokenStore : public QObject {
     Q_PROPERTY(bool sessionOnly READ sessionOnly NOTIFY sessionOnlyChanged)
 
 public:
-    // `entry` names the token in the credential store.
-    explicit TokenStore(QString entry = QStringLiteral("huggingface-token"),
-                        QObject* parent = nullptr);
+    // `entry` names the token in the credential store. No default for it: QML must take the
+    // program's instance from create(), not make its own.
+    explicit TokenStore(QString entry, QObject* parent = nullptr);
 
     // The program's store; it starts reading the stored token at once.
     static TokenStore* instance();

@@ -74,7 +74,8 @@ public:
         bool operator==(const Target&) const = default;
     };
 
-    explicit TranslationService(QObject* parent = nullptr);
+    // No default argument: QML must take the program's instance from create(), not make its own.
+    explicit TranslationService(QObject* parent);
     ~TranslationService() override;
 
     // The program's service, following the choice on the settings screen, unless a test

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 // What the "/run" endpoint hands to a translation engine.
@@ -17,7 +18,8 @@ struct EngineRequest {
     QString targetLanguage;
 };
 
-// What an engine gives back: speech as WAV (16 kHz, mono, 16-bit) and the recognised text.
+// What an engine gives back: speech as WAV (16 kHz, mono, 16-bit; empty for a task with no
+// speech out) and the text.
 struct EngineResult {
     QByteArray audioWav;
     QString text;
@@ -33,6 +35,9 @@ class Engine {
 public:
     virtual ~Engine() = default;
     virtual QCoro::Task<EngineResult> translate(EngineRequest request) = 0;
+    // The language names the engine takes, as the Space's dropdowns list them.
+    virtual QStringList sourceLanguages() const = 0;
+    virtual QStringList targetLanguages() const = 0;
 };
 
 // The request's recording as 16-bit PCM. Throws EngineError, saying why, when there is none or it

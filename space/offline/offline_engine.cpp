@@ -115,6 +115,14 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     co_return result;
 }
 
+QStringList OfflineEngine::sourceLanguages() const {
+    return {QStringLiteral("English")}; // the recogniser's one language
+}
+
+QStringList OfflineEngine::targetLanguages() const {
+    return servedTargets();
+}
+
 std::unique_ptr<Engine> makeOfflineEngine(QString* error) {
     std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create(error);
     if (!recogniser)

@@ -1,69 +1,12 @@
 // The client and zarnu-call against a real local Space process.
 #include "files.h"
 #include "fixtures.h"
+#include "local_space_calls.h"
 #include "space_process.h"
 #include "wav_fixture.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
-
-namespace {
-
-// Half a second of a 440 Hz tone at 16 kHz, mono: what the echo Space gives back unchanged.
-QByteArray recording() {
-    return makeWav(16000, 1, 8000, [](int frame, int) {
-        return static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * frame / 16000.0));
-    });
-}
-
-QVariantList runInputs(const QVariant& file) {
-    return {
-        "S2ST (Speech to Speech translation)", "file", file, file, "Howdy!", "English", "French"};
-}
-
-QByteArray fetch(const QString& address) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(address)));
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    if (!reply->isFinished())
-        done.wait(10000);
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : "";
-    delete reply;
-    return body;
-}
-
-struct CallResult {
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-    QByteArray out, err;
-};
-
-CallResult runCall(const QStringList& arguments, const QProcessEnvironment& environment = {}) {
-    QProcess process;
-    if (!environment.isEmpty())
-        process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ZARNU_CALL_EXECUTABLE), arguments);
-    CallResult result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    for (const QByteArray& line : result.out.split('\n'))
-        if (!line.isEmpty())
-            result.lines.append(QJsonDocument::fromJson(line).object());
-    return result;
-}
-
-} // namespace
 
 class LocalSpaceTest : public QObject {
     Q_OBJECT

@@ -84,7 +84,7 @@ private slots:
         QTRY_VERIFY(listed(headphones));
         const QStringList loaded =
             pactl({"load-module", "module-null-sink", "sink_name=zarnu_plugged",
-                   "sink_properties=device.description='Plugged Speakers'"});
+                   "sink_properties=device.description=Plugged"});
         QCOMPARE(loaded.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(listed("zarnu_plugged"), 5000);
         pactl({"unload-module", loaded.first()});

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(!space.isRunning());
         QCOMPARE(space.processId(), 0);
 
-        TranslationService service;
+        TranslationService service(nullptr);
         service.setTarget({QString(), &space, QString()});
         const Translation first = await(service.translate(tone(), "English", "Spanish"));
         QVERIFY(space.isRunning());

@@ -87,7 +87,7 @@ private slots:
     // The seven-input "/run" of the 3.x local Space: the speech comes back, and the one
     // connection serves every translation until one fails or the service changes.
     void runShapeKeepsItsConnection() {
-        TranslationService service;
+        TranslationService service(nullptr);
         service.setTarget({m_relay->address(), nullptr, QString()});
         StageLog log(service);
         const Translation first = await(service.translate(recording(), "English", "French"));
@@ -145,17 +145,64 @@ private slots:
         TestServer hub;
         hub.routeJson(hubPath, QJsonObject{{"host", m_space->base()}});
         qputenv("ZARNU_HUB", hub.address().toUtf8());
-        TranslationService service;
+        TranslationService service(nullptr);
         service.setTarget(ServiceSettings::targetFor(choice, QString(), QString()));
         QCOMPARE(failureOf(service), QString());
         QCOMPARE(hub.requestsTo(hubPath).size(), 1);
         qunsetenv("ZARNU_HUB");
     }
 
+    // What may be typed under "Other Space…": the client's own reading of a reference.
+    void otherSpaceReferencesAreChecked_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("good");
+        QTest::newRow("hub id") << "facebook/seamless_m4t" << true;
+        QTest::newRow("hub id with blanks around") << "  owner/name.v2  " << true;
+        QTest::newRow("local address") << "http://127.0.0.1:7860/" << true;
+        QTest::newRow("hosted address") << "https://owner-name.hf.space" << true;
+        QTest::newRow("bare host with port") << "spaces.example.org:8443" << true;
+        QTest::newRow("empty") << "   " << false;
+        QTest::newRow("words") << "not a space" << false;
+        QTest::newRow("owner only") << "facebook/" << false;
+        QTest::newRow("hosted host with a slash, taken as a hub id")
+            << "owner-name.hf.space/" << false;
+        QTest::newRow("path without scheme") << "example.org/a/b" << false;
+        QTest::newRow("other scheme") << "ftp://example.org" << false;
+        QTest::newRow("address without host") << "http://" << false;
+    }
+
+    void otherSpaceReferencesAreChecked() {
+        QFETCH(QString, reference);
+        QFETCH(bool, good);
+        const QString problem = ServiceSettings::problemWith(reference);
+        QVERIFY2(problem.isEmpty() == good, qPrintable(problem));
+    }
+
+    // ZARNU_SPACE wins over every choice; without it each choice names its Space.
+    void spaceOverrideWinsOverTheChoice() {
+        const TranslationService::Target other =
+            ServiceSettings::targetFor(ServiceSettings::other, " http://a.example/ ", "hf_x");
+        QCOMPARE(other.reference, "http://a.example/");
+        QCOMPARE(other.token, "hf_x");
+        QVERIFY(!other.local);
+        QVERIFY(ServiceSettings::targetFor(ServiceSettings::local, QString(), "hf_x").local);
+        QCOMPARE(ServiceSettings::targetFor(ServiceSettings::local, QString(), "hf_x").token,
+                 QString());
+        qputenv("ZARNU_SPACE", "http://127.0.0.1:9/");
+        for (const QString& choice : {ServiceSettings::local, ServiceSettings::seamlessV2}) {
+            const TranslationService::Target target =
+                ServiceSettings::targetFor(choice, QString(), QString());
+            QCOMPARE(target.reference, "http://127.0.0.1:9/");
+            QVERIFY(!target.local);
+        }
+        QCOMPARE(ServiceSettings::spaceOverride(), "http://127.0.0.1:9/");
+        qunsetenv("ZARNU_SPACE");
+    }
+
     void spaceWithoutSpeechTranslationSaysSo() {
         TestServer server;
         serveEndpoint(server, "/predict", 3);
-        TranslationService service;
+        TranslationService service(nullptr);
         service.setTarget({server.address(), nullptr, QString()});
         QCOMPARE(failureOf(service), "This Space offers no speech-to-speech translation.");
         QCOMPARE(service.stage(), Stage::Failed);
@@ -182,7 +229,7 @@ private slots:
         QFETCH(QJsonArray, sent);
         TestServer server;
         serveEndpoint(server, "/s2st", 3, sources, targets);
-        TranslationService service;
+        TranslationService service(nullptr);
         service.setTarget({server.address(), nullptr, QString()});
         QSignalSpy languages(&service, &TranslationService::languagesChanged);
         service.loadLanguages();
@@ -225,7 +272,7 @@ private slots:
         while (!message.isEmpty() && message["msg"].toString() != "send_data");
         QCOMPARE(message["msg"].toString(), "send_data");
 
-        TranslationService service;
+        TranslationService service(nullptr);
         service.setTarget({m_relay->address(), nullptr, QString()});
         const qsizetype resets = m_relay->count("POST /reset");
         bool ended = false;
@@ -246,8 +293,8 @@ private slots:
             ended = true;
         };
         QCoro::Task<> translating = run();
-        QTRY_COMPARE_WITH_TIMEOUT(service.stage(), Stage::Queued, 10000);
-        QCOMPARE(service.queuePosition(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(service.queuePosition(), 2, 10000);
+        QCOMPARE(service.stage(), Stage::Queued);
         QCOMPARE(service.queueSize(), 2);
         service.cancel();
         QTRY_VERIFY(ended);

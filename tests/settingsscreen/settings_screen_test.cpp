@@ -52,9 +52,25 @@ class SettingsScreenTest : public QObject {
     QString shown(const QString& picker) { return item(picker)->property("shownText").toString(); }
     bool isOpen(QQuickItem* picker) { return picker->property("open").toBool(); }
 
+    // Scrolls the page so that the whole item shows, as the user would with the wheel.
+    void scrollIntoView(QQuickItem* target) {
+        QQuickItem* page = target->parentItem();
+        while (page && !page->inherits("QQuickFlickable"))
+            page = page->parentItem();
+        if (!page)
+            return;
+        const QRectF box = target->mapRectToItem(page, target->boundingRect());
+        if (box.bottom() > page->height())
+            page->setProperty("contentY", page->property("contentY").toReal() + box.bottom() -
+                                              page->height() + 8);
+        else if (box.top() < 0)
+            page->setProperty("contentY", page->property("contentY").toReal() + box.top() - 8);
+        QTest::qWait(50);
+    }
     // Opens a picker with a press on its trigger and waits for the list's entrance.
     QQuickItem* openByMouse(const QString& name) {
         QQuickItem* picker = item(name);
+        scrollIntoView(picker);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(picker));
         [&] { QTRY_VERIFY(isOpen(picker)); }();
         QTest::qWait(200);
@@ -106,6 +122,10 @@ private slots:
                                      "On this computer"}));
         for (const char* hidden : {"OtherSpaceField", "TokenField", "SpaceOverrideNote"})
             QVERIFY2(!item(hidden)->isVisible(), hidden);
+        // The tests that follow work on the built-in language tables: a Space that does not
+        // answer lists none.
+        preferences().updateOtherSpace("http://127.0.0.1:9/");
+        preferences().updateService(ServiceSettings::other);
         keep(m_window, "settings-dark");
     }
 
@@ -294,9 +314,12 @@ private slots:
     // language pickers follow what the chosen service lists.
     void serviceRowChoosesWhatTranslates() {
         TestServer space;
-        scripted_spaces::serveEndpoint(space, "/s2st", 3,
-                                       {QJsonArray{"English", "eng"}, QJsonArray{"French", "fra"}},
-                                       {QJsonArray{"Spanish", "spa"}});
+        // [label, value] pairs, as Spaces from Gradio 4 on list them.
+        const QJsonArray sources{QJsonArray{"English", "eng"}, QJsonArray{"French", "fra"}};
+        const QJsonArray targets = QJsonArray{QJsonArray{"Spanish", "spa"}};
+        scripted_spaces::serveEndpoint(space, "/s2st", 3, sources, targets);
+        // A stored language that the Space will not offer.
+        preferences().updateToLanguage("German");
         showSettings();
         QQuickItem* picker = openByMouse("ServicePicker");
         auto* model = picker->property("model").value<QObject*>();
@@ -319,8 +342,10 @@ private slots:
 
         // A bad address is refused beside the field and not stored.
         QQuickItem* field = item("OtherSpaceField");
+        scrollIntoView(field);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(field));
-        QTest::keyClicks(m_window, "not a space");
+        for (char key : std::string_view("not a space"))
+            QTest::keyClick(m_window, key);
         QTest::keyClick(m_window, Qt::Key_Return);
         QQuickItem* problem = item("OtherSpaceProblem");
         QVERIFY(problem->isVisible());
@@ -328,9 +353,8 @@ private slots:
         QCOMPARE(preferences().otherSpace(), QString());
         keep(m_window, "other-space-refused-dark");
 
-        // A good one is stored, and the pickers take the Space's languages; a stored language it
-        // does not offer is shown as such.
-        preferences().updateToLanguage("German");
+        // A good one is stored, and the pickers take the Space's languages; the stored language
+        // it does not offer is shown as such.
         field->property("input").value<QQuickItem*>()->setProperty("text", space.address());
         QTest::keyClick(m_window, Qt::Key_Return);
         QVERIFY(!problem->isVisible());
@@ -339,6 +363,8 @@ private slots:
             item("FromLanguagePicker")->property("model").value<QObject*>()->property("count"), 2);
         QCOMPARE(shown("FromLanguagePicker"), "English");
         QCOMPARE(shown("ToLanguagePicker"), "German (not offered by this service)");
+        QCOMPARE(item("ToLanguagePicker")->property("model").value<QObject*>()->property("count"),
+                 2);
         QCOMPARE(preferences().toLanguage(), "German");
         openByMouse("ToLanguagePicker");
         keep(m_window, "space-languages-dark");
@@ -376,6 +402,8 @@ int main(int argc, char* argv[]) {
     // A private, empty preferences store for this run.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // The hosted services are looked up on a hub that is not there: nothing leaves loopback.
+    qputenv("ZARNU_HUB", "http://127.0.0.1:9");
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The routing keeps using the platform until the application object goes.

@@ -14,6 +14,8 @@
 class ScriptedService : public TranslationService {
     Q_OBJECT
 public:
+    ScriptedService() : TranslationService(nullptr) {}
+
     struct Asked {
         gradio::FileValue recording;
         QString from;

@@ -48,7 +48,7 @@ SettingsRow {
             placeholder: "owner/name or https://…"
             text: Preferences.otherSpace
             onAccepted: row.enterOtherSpace()
-            onLeft: {
+            onFocusLost: {
                 if (text !== Preferences.otherSpace)
                     row.enterOtherSpace();
             }

@@ -12,7 +12,7 @@ Rectangle {
 
     signal accepted()
     // The field lost the keyboard focus.
-    signal left()
+    signal focusLost()
 
     width: parent.width
     height: 48
@@ -33,7 +33,7 @@ Rectangle {
         onAccepted: field.accepted()
         onActiveFocusChanged: {
             if (!activeFocus)
-                field.left();
+                field.focusLost();
         }
 
         Text {

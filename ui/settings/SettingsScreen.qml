@@ -88,7 +88,7 @@ Item {
                     width: parent.width
                     placeholder: "Select language"
                     maximumListHeight: 300
-                    entries: ServiceSettings.languageEntries(TranslationService.sourceLanguages, Languages.sourceLanguages, Preferences.fromLanguage)
+                    entries: ServiceSettings.languageEntries(TranslationService.sourceLanguages, Languages.sourceLanguages, value)
                     Component.onCompleted: value = Preferences.fromLanguage
                     onChosen: value => Preferences.updateFromLanguage(value)
                 }
@@ -102,7 +102,7 @@ Item {
                     width: parent.width
                     placeholder: "Select language"
                     maximumListHeight: 300
-                    entries: ServiceSettings.languageEntries(TranslationService.targetLanguages, Languages.targetLanguages, Preferences.toLanguage)
+                    entries: ServiceSettings.languageEntries(TranslationService.targetLanguages, Languages.targetLanguages, value)
                     Component.onCompleted: value = Preferences.toLanguage
                     onChosen: value => Preferences.updateToLanguage(value)
                 }
