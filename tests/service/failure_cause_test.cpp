@@ -73,7 +73,7 @@ private slots:
         hub.route("HEAD", "/api/spaces/owner/demo/discussions", TestServer::Response{});
         qputenv("ZARNU_HUB", hub.address().toUtf8());
 
-        TranslationService service;
+        TranslationService service(nullptr);
         service.setWakeLimit(1500ms);
         service.setTarget({QStringLiteral("owner/demo"), nullptr, QString()});
         QList<Stage> seen;
@@ -120,7 +120,7 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             address = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
         }
-        TranslationService service;
+        TranslationService service(nullptr);
         service.setTarget({address, nullptr, QString()});
         const auto [got, words] = failureOf(service, from, "French");
         QCOMPARE(words, message);
