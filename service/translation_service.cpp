@@ -5,9 +5,9 @@
 #include "service_error.h"
 #include "service_settings.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDebug>
-#include <QJsonArray>
 #include <QQmlEngine>
 
 // One translation: settled once it has its translation or its failure, or is cancelled.

@@ -94,7 +94,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Make every job a generator that gives its text out word by word, this "
                        "many milliseconds apart, before its last outputs; 0: plain jobs."),
         QStringLiteral("MS"), QStringLiteral("0"));
-    parser.addOptions({port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate});
+    const QCommandLineOption s2stOnly(
+        QStringLiteral("s2st-only"),
+        QStringLiteral("Name only /s2st, as the second SeamlessM4T Space does (/run keeps its "
+                       "fn_index but no name)."));
+    parser.addOptions(
+        {port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate, s2stOnly});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(
@@ -134,6 +139,7 @@ int main(int argc, char* argv[]) {
     options.apiPrefix = prefix;
     options.heartbeat = std::chrono::milliseconds(heartbeatMs);
     options.generationPace = std::chrono::milliseconds(generateMs);
+    options.runNamed = !parser.isSet(s2stOnly);
     SpaceServer server(std::move(chosen), options);
     const quint16 listening = server.listen(quint16(portNumber));
     if (listening == 0) {

@@ -128,6 +128,32 @@ private slots:
         QCOMPARE(m_relay->count("GET /config"), 3);
     }
 
+    // The shape of the second SeamlessM4T Space: "/s2st" only, on a Gradio 5 server (sse_v3 with
+    // the API prefix) whose dropdowns list [label, value] pairs.
+    void s2stShapeOnTheLocalSpace() {
+        SpaceProcess space({"--engine", "echo", "--protocol", "sse_v3", "--api-prefix",
+                            "/gradio_api", "--s2st-only"});
+        QVERIFY(space.isRunning());
+        SpaceRelay relay(space.port());
+        TranslationService service(nullptr);
+        service.setTarget({relay.address(), nullptr, QString()});
+        StageLog log(service);
+        const Translation translation = await(service.translate(recording(), "English", "Spanish"));
+        QVERIFY2(translation.speech.startsWith(relay.address() + "gradio_api/file="),
+                 qPrintable(translation.speech));
+        QCOMPARE(fetch(translation.speech), toneWav());
+        QCOMPARE(log.stages.last(), Stage::Done);
+        QCOMPARE(relay.count("POST /gradio_api/upload"), 1);
+        QCOMPARE(relay.count("POST /gradio_api/queue/join"), 1);
+        const QStringList offered{"Catalan", "English",    "French",
+                                  "Italian", "Portuguese", "Spanish"};
+        QCOMPARE(service.sourceLanguages(), offered);
+        QCOMPARE(service.targetLanguages(), offered);
+        QCOMPARE(failureOf(service, "English", "German"),
+                 "This service does not translate into German; choose another language in the "
+                 "settings.");
+    }
+
     // The two hosted entries name hub ids, which the hub resolves to the Space's host.
     void hostedEntriesAreFoundThroughTheHub_data() {
         QTest::addColumn<QString>("choice");

@@ -166,6 +166,24 @@ private slots:
         QVERIFY2(rms(wav->samples) > heard, QByteArray::number(rms(wav->samples)).constData());
     }
 
+    // A Space in the shape of the second SeamlessM4T Space ("/s2st" on a Gradio 5 server), chosen
+    // as "Other Space…": the recording goes once, and the answer is heard on the chosen device.
+    void translatesWithAnS2stSpace() {
+        SpaceProcess space({"--engine", "echo", "--protocol", "sse_v3", "--api-prefix",
+                            "/gradio_api", "--s2st-only"});
+        QVERIFY(space.isRunning());
+        SpaceRelay relay(space.port());
+        QCOMPARE(ServiceSettings::chooseOtherSpace(relay.address()), QString());
+        const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("s2st"));
+        const QByteArray levels =
+            QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
+        QVERIFY2(onHeadphones > heard, levels.constData());
+        QVERIFY2(onSpeakers < heard, levels.constData());
+        QCOMPARE(relay.uploadedFiles().size(), 1);
+        QCOMPARE(relay.count("POST /gradio_api/queue/join"), 1);
+        QCOMPARE(ServiceSettings::chooseOtherSpace(m_uploads->address()), QString());
+    }
+
     // The next start, with the chosen device unplugged (and the light theme): the first
     // translation's new player warns and plays on the default device.
     void missingOutputDeviceFallsBackToTheDefault() {
