@@ -341,6 +341,7 @@ private slots:
         }
 
         // A bad address is refused beside the field and not stored.
+        const QString storedBefore = preferences().otherSpace();
         QQuickItem* field = item("OtherSpaceField");
         scrollIntoView(field);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(field));
@@ -350,7 +351,7 @@ private slots:
         QQuickItem* problem = item("OtherSpaceProblem");
         QVERIFY(problem->isVisible());
         QCOMPARE(problem->property("text").toString(), "An address has no spaces in it.");
-        QCOMPARE(preferences().otherSpace(), QString());
+        QCOMPARE(preferences().otherSpace(), storedBefore);
         keep(m_window, "other-space-refused-dark");
 
         // A good one is stored, and the pickers take the Space's languages; the stored language

@@ -68,7 +68,7 @@ void SpaceRelay::readRequests(Stream& stream) {
         if (requestLine.size() >= 2)
             m_requests.append(requestLine[0] + ' ' + requestLine[1].split('?').first());
         if (requestLine.size() >= 2 && requestLine[0] == "POST" &&
-            requestLine[1].startsWith("/upload"))
+            requestLine[1].split('?').first().endsWith("/upload"))
             keepFiles(header(lines, "content-type").value_or(""), body);
         if (header(lines, "upgrade").has_value()) {
             stream.relayOnly = true;
@@ -83,6 +83,6 @@ void SpaceRelay::keepFiles(const QByteArray& contentType, const QByteArray& body
         return;
     for (const multipart::Part& part :
          multipart::split(body, *boundary, nullptr).value_or(QList<multipart::Part>{}))
-        if (!part.fileName.isEmpty())
+        if (part.name == QLatin1String("files"))
             m_files.append(part.data);
 }

@@ -8,7 +8,8 @@ class QTcpSocket;
 
 // A loopback relay in front of a server that passes every byte through unchanged both ways,
 // noting the method and path of every request it sees going to the server and keeping the files
-// of each "POST /upload". Connections that switch to WebSocket are only relayed from then on.
+// of each "POST /upload" (under any API prefix). Connections that switch to WebSocket are only
+// relayed from then on.
 class SpaceRelay : public QTcpServer {
     Q_OBJECT
 public:
