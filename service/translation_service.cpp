@@ -16,6 +16,7 @@ struct TranslationService::Request {
     bool cancelled = false;
     std::optional<Translation> translation;
     QString failure;
+    FailureCause cause = FailureCause::Other;
     std::shared_ptr<gradio::Job> job;
 };
 
@@ -28,11 +29,25 @@ QStringList namesOf(const QList<LanguageChoice>& choices) {
     return names;
 }
 
-// A job's error in words: the Space's own message, which may be missing.
-QString jobFailureText(const gradio::JobFailure& failure) {
+// A job's error in words: the Space's own message, which may be missing. A full queue is told
+// with the protocol's own fixed words.
+ServiceError jobError(const gradio::JobFailure& failure) {
     const QString message = failure.message().trimmed();
-    return message.isEmpty() ? QStringLiteral("The Space reported an error without saying what.")
-                             : message;
+    if (message.startsWith(QLatin1String("This application is too busy")))
+        return ServiceError(message, FailureCause::QueueFull);
+    return ServiceError(message.isEmpty()
+                            ? QStringLiteral("The Space reported an error without saying what.")
+                            : message,
+                        FailureCause::Server);
+}
+
+// Why a connection failed, from the last status the hub gave while it was made.
+FailureCause connectionCause(const QString& recordStatus) {
+    if (recordStatus == QLatin1String("paused"))
+        return FailureCause::Paused;
+    if (recordStatus == QLatin1String("space_error"))
+        return FailureCause::Broken;
+    return FailureCause::Unreachable;
 }
 
 // The stored language a service does not list: the job would only fail on the Space.
@@ -44,16 +59,30 @@ void checkOffered(const QList<LanguageChoice>& choices, const QString& name, con
             return;
     throw ServiceError(QStringLiteral("This service does not translate %1 %2; choose another "
                                       "language in the settings.")
-                           .arg(QLatin1String(role), name));
+                           .arg(QLatin1String(role), name),
+                       FailureCause::Unsupported);
 }
 
 } // namespace
 
-TranslationService::TranslationService(QObject* parent) : QObject(parent) {}
+TranslationService::TranslationService(QObject* parent) : QObject(parent) {
+    m_wakeTimer.setSingleShot(true);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &TranslationService::wakeLimitReached);
+}
 
 TranslationService::~TranslationService() = default;
 
+namespace {
+QPointer<TranslationService> installedService;
+} // namespace
+
+void TranslationService::install(TranslationService* service) {
+    installedService = service;
+}
+
 TranslationService* TranslationService::instance() {
+    if (installedService)
+        return installedService;
     static QPointer<TranslationService> service;
     if (!service) {
         service = new TranslationService(QCoreApplication::instance());
@@ -110,10 +139,12 @@ QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
         co_return kept;
     }
     m_connecting = true;
+    m_recordStatus.clear();
     const quint64 generation = m_generation;
     const Target target = m_target;
     std::shared_ptr<gradio::Client> made;
     QString failure;
+    std::optional<FailureCause> cause;
     try {
         QString reference = target.reference;
         if (target.local)
@@ -128,6 +159,9 @@ QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
                 self->connectionRecord(record);
         };
         made = co_await gradio::client(reference, options);
+    } catch (const ServiceError& error) {
+        failure = error.message();
+        cause = error.cause();
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -138,17 +172,31 @@ QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
         m_client = made;
     emit connectionSettled();
     if (!made)
-        throw ServiceError(failure);
+        throw ServiceError(failure, cause.value_or(connectionCause(m_recordStatus)));
     co_return made;
 }
 
 void TranslationService::connectionRecord(const QJsonObject& record) {
     emit connectionStatus(record);
     const QString status = record.value("status").toString();
-    if (status == QLatin1String("sleeping"))
-        setStage(Stage::Waking, record.value("message").toString());
-    else if (status == QLatin1String("building"))
-        setStage(Stage::Building, record.value("message").toString());
+    m_recordStatus = status;
+    const bool waking = status == QLatin1String("sleeping");
+    if (!waking && status != QLatin1String("building"))
+        return;
+    m_hubStage = record.value("detail").toString();
+    setStage(waking ? Stage::Waking : Stage::Building, record.value("message").toString());
+    if (!m_wakeTimer.isActive())
+        m_wakeTimer.start(m_wakeLimit);
+}
+
+void TranslationService::wakeLimitReached() {
+    const std::shared_ptr<Request> request = m_request;
+    if (!request || request->settled || (m_stage != Stage::Waking && m_stage != Stage::Building))
+        return;
+    // The connection goes on waking the Space; a later translation may still find it awake.
+    request->failure = QStringLiteral("The Space did not wake up in time.");
+    request->cause = FailureCause::WakeTimeout;
+    settleFailed(request);
 }
 
 void TranslationService::showEndpoint(const SpeechEndpoint& endpoint) {
@@ -193,7 +241,7 @@ QCoro::Task<Translation> TranslationService::translate(gradio::FileValue recordi
     if (request->cancelled)
         throw TranslationCancelled();
     if (!request->translation)
-        throw ServiceError(request->failure);
+        throw ServiceError(request->failure, request->cause);
     Translation translation = *request->translation;
     co_return translation;
 }
@@ -230,22 +278,36 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
             co_await client->predict(endpointName, inputs, noEventData, observe);
         request->translation = readTranslation(result);
     } catch (const gradio::JobFailure& failure) {
-        request->failure = jobFailureText(failure);
+        const ServiceError error = jobError(failure);
+        request->failure = error.message();
+        request->cause = error.cause();
+    } catch (const ServiceError& error) {
+        request->failure = error.message();
+        request->cause = error.cause();
     } catch (const std::exception& error) {
+        // The client's own failures once connected: the Space answered what could not be used.
         request->failure = QString::fromUtf8(error.what());
+        request->cause = FailureCause::Server;
     }
     request->job.reset();
     if (!self || request->settled)
         co_return;
-    request->settled = true;
-    if (request->translation) {
-        m_text = request->translation->text;
-        setStage(Stage::Done);
-    } else {
+    if (!request->translation) {
         // The next translation starts from a fresh connection.
         dropConnection();
-        setStage(Stage::Failed, request->failure);
+        settleFailed(request);
+        co_return;
     }
+    request->settled = true;
+    m_text = request->translation->text;
+    setStage(Stage::Done);
+    emit requestSettled();
+}
+
+void TranslationService::settleFailed(const std::shared_ptr<Request>& request) {
+    request->settled = true;
+    m_failureCause = request->cause;
+    setStage(Stage::Failed, request->failure);
     emit requestSettled();
 }
 
@@ -274,10 +336,8 @@ void TranslationService::jobStatus(const QJsonObject& event) {
     // An estimation carries the place in line and an "eta" (maybe null); the start of
     // processing carries position 0 without one; progress reports carry neither.
     if (event.contains("eta") && event.value("position").isDouble()) {
-        m_queuePosition = event.value("position").toInt() + 1;
-        m_queueSize = event.value("size").toInt();
-        m_eta = event.value("eta").toDouble(-1);
-        setStage(Stage::Queued);
+        setQueue(event.value("position").toInt() + 1, event.value("size").toInt(),
+                 event.value("eta").toDouble(-1));
     } else if (event.contains("position") || event.contains("progress_data") ||
                !event.value("queue").toBool()) {
         setStage(Stage::Translating);
@@ -286,7 +346,18 @@ void TranslationService::jobStatus(const QJsonObject& event) {
     }
 }
 
+void TranslationService::setQueue(int position, int size, double eta) {
+    m_queuePosition = position;
+    m_queueSize = size;
+    m_eta = eta;
+    setStage(Stage::Queued);
+}
+
 void TranslationService::setStage(Stage stage, const QString& message) {
+    if (stage != Stage::Waking && stage != Stage::Building) {
+        m_wakeTimer.stop();
+        m_hubStage.clear();
+    }
     if (stage != Stage::Queued) {
         m_queuePosition = 0;
         m_queueSize = 0;

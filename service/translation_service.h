@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file_value.h"
+#include "service_error.h"
 #include "speech_endpoint.h"
 
 #include <QCoro/QCoroTask>
@@ -9,7 +10,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 
 namespace gradio {
@@ -40,6 +43,9 @@ class TranslationService : public QObject {
     Q_PROPERTY(double eta READ eta NOTIFY progressChanged)
     // The hub's words while Waking or Building; the reason in words once Failed.
     Q_PROPERTY(QString message READ message NOTIFY progressChanged)
+    // The hub's own name of the Space's stage while Waking or Building ("BUILDING",
+    // "APP_STARTING"); empty when the hub gave none.
+    Q_PROPERTY(QString hubStage READ hubStage NOTIFY progressChanged)
     // The translated text of the last translation, when the Space gave one.
     Q_PROPERTY(QString text READ text NOTIFY progressChanged)
     // The languages the service offers, as their names; empty while not known or not listed.
@@ -72,8 +78,10 @@ public:
     explicit TranslationService(QObject* parent);
     ~TranslationService() override;
 
-    // The program's service, following the choice on the settings screen.
+    // The program's service, following the choice on the settings screen, unless a test
+    // installed another one (nullptr goes back to the program's own).
     static TranslationService* instance();
+    static void install(TranslationService* service);
     static TranslationService* create(QQmlEngine*, QJSEngine*);
 
     const Target& target() const { return m_target; }
@@ -86,7 +94,7 @@ public:
     virtual QCoro::Task<Translation> translate(gradio::FileValue recording, QString from,
                                                QString to);
     // Ends the running translation at once; the Space is told.
-    Q_INVOKABLE void cancel();
+    Q_INVOKABLE virtual void cancel();
     // Learns the service's languages (connecting when need be); languagesChanged follows.
     Q_INVOKABLE void loadLanguages();
 
@@ -95,6 +103,11 @@ public:
     int queueSize() const { return m_queueSize; }
     double eta() const { return m_eta; }
     QString message() const { return m_message; }
+    QString hubStage() const { return m_hubStage; }
+    // Why the last translation failed, once Failed.
+    FailureCause failureCause() const { return m_failureCause; }
+    // How long a sleeping or building Space may take to wake before the translation gives up.
+    void setWakeLimit(std::chrono::milliseconds limit) { m_wakeLimit = limit; }
     QString text() const { return m_text; }
     QStringList sourceLanguages() const;
     QStringList targetLanguages() const;
@@ -110,6 +123,13 @@ signals:
     void connectionSettled();
     void requestSettled();
 
+protected:
+    // What the connection's status records and the job's events report, for a service that
+    // tells its progress another way.
+    void connectionRecord(const QJsonObject& record);
+    void setQueue(int position, int size, double eta);
+    void setStage(Stage stage, const QString& message = {});
+
 private:
     struct Request;
 
@@ -119,8 +139,8 @@ private:
     QCoro::Task<void> fetchLanguages();
     void showEndpoint(const SpeechEndpoint& endpoint);
     void jobStatus(const QJsonObject& event);
-    void connectionRecord(const QJsonObject& record);
-    void setStage(Stage stage, const QString& message = {});
+    void wakeLimitReached();
+    void settleFailed(const std::shared_ptr<Request>& request);
     void dropConnection();
 
     Target m_target;
@@ -135,5 +155,11 @@ private:
     int m_queueSize = 0;
     double m_eta = -1;
     QString m_message;
+    QString m_hubStage;
     QString m_text;
+    FailureCause m_failureCause = FailureCause::Other;
+    // The last status the connection's records gave ("sleeping", "paused", "space_error").
+    QString m_recordStatus;
+    std::chrono::milliseconds m_wakeLimit = std::chrono::minutes(5);
+    QTimer m_wakeTimer;
 };

@@ -8,7 +8,9 @@
 #include <variant>
 
 // Stands in for the translation service behind the record screen: it keeps what every request
-// asked for and answers each one only when the test calls answer(), fail() or cancel().
+// asked for and answers each one only when the test calls answer(), fail() or cancelled(); a
+// cancel() from the screen ends the oldest waiting request as cancelled. Progress is reported
+// as the real service reports it, through its stage and queue place.
 class ScriptedService : public TranslationService {
     Q_OBJECT
 public:
@@ -25,19 +27,35 @@ public:
                                        QString to) override;
 
     int waiting() const { return m_waiting; }
-    // Ends the oldest waiting request with this translated speech.
-    void answer(const QString& speech) { settle(Translation{speech, {}}); }
+    // How often the screen asked for a cancel.
+    int cancels = 0;
+    // Ends the oldest waiting request with this translated speech and text.
+    void answer(const QString& speech, const QString& text = {}) {
+        settle(Translation{speech, text});
+    }
     // Ends the oldest waiting request with a failure reading `message`.
-    void fail(const QString& message) { settle(message); }
+    void fail(const QString& message, FailureCause cause = FailureCause::Other) {
+        settle(ServiceError(message, cause));
+    }
     // Ends the oldest waiting request as cancelled.
     void cancelled() { settle(Cancelled{}); }
+    void cancel() override {
+        ++cancels;
+        if (m_waiting > m_outcomes.size())
+            cancelled();
+    }
+
+    // Progress as the connection and the job report it.
+    using TranslationService::connectionRecord;
+    using TranslationService::setQueue;
+    using TranslationService::setStage;
 
 signals:
     void settled();
 
 private:
     struct Cancelled {};
-    using Outcome = std::variant<Translation, QString, Cancelled>;
+    using Outcome = std::variant<Translation, ServiceError, Cancelled>;
 
     void settle(Outcome outcome) {
         m_outcomes.append(std::move(outcome));
