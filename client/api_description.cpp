@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "http.h"
+#include "server_dialect.h"
 #include "settings.h"
 #include "version.h"
 
@@ -15,16 +16,35 @@ namespace {
 const QString fileData = QString("{ name: string; data: string; size?: number; is_file?: boolean; "
                                  "orig_name?: string}");
 
+// The serializer a 3.x server gives the component of a 4.x description item.
+QString implicitSerializer(const QString& component) {
+    static const QStringList files{"Audio",        "File",        "Video",         "Model3D",
+                                   "UploadButton", "SimpleImage", "DownloadButton"};
+    if (files.contains(component))
+        return QString("FileSerializable");
+    if (component == "Gallery")
+        return QString("GallerySerializable");
+    if (component == "Image")
+        return QString("ImgSerializable");
+    return QString("JSONSerializable");
+}
+
 QJsonArray transformItems(const QJsonArray& items, bool isParameter) {
     QJsonArray out;
     for (const QJsonValue& value : items) {
         const QJsonObject item = value.toObject();
         const QJsonObject schema = item.value("type").toObject();
         const QString component = item.value("component").toString();
-        const QString serializer = item.value("serializer").toString();
+        // Servers from 4.x name no serializer; the component says what 3.x's would have been.
+        const QString serializer = item.contains("serializer") ? item.value("serializer").toString()
+                                                               : implicitSerializer(component);
+        const QString pythonDescription =
+            item.value("python_type").toObject().value("description").toString();
         QJsonObject entry{{"label", item.value("label")},
                           {"component", item.value("component")},
-                          {"description", descriptionText(schema, serializer)}};
+                          {"description", item.contains("serializer") || pythonDescription.isEmpty()
+                                              ? descriptionText(schema, serializer)
+                                              : pythonDescription}};
         const QString type = typeString(schema, component, serializer, isParameter);
         entry.insert("type", type.isEmpty() ? QJsonValue() : QJsonValue(type));
         out.append(entry);
@@ -127,8 +147,9 @@ QCoro::Task<QJsonObject> fetchApiDescription(QJsonObject config, QString token) 
         reply = co_await httpRequest("POST", QUrl(base + "/api"), headers,
                                      QJsonDocument(body).toJson(QJsonDocument::Compact));
     } else {
-        reply =
-            co_await httpRequest("GET", QUrl(config.value("root").toString() + "/info"), headers);
+        const QString info =
+            config.value("root").toString() + serverDialect(config).apiPrefix + "/info";
+        reply = co_await httpRequest("GET", QUrl(info), headers);
     }
     if (!reply.replied)
         throw Error(reply.error);

@@ -6,6 +6,7 @@
 #include "job_run.h"
 #include "log.h"
 #include "settings.h"
+#include "sse_session.h"
 #include "status_poll.h"
 
 #include <QJsonArray>
@@ -76,6 +77,10 @@ QString Client::appBase() const {
     return m_location.root() + path;
 }
 
+QString Client::apiBase() const {
+    return appBase() + m_dialect.apiPrefix;
+}
+
 QString Client::queueBase() const {
     const QString base = appBase();
     return m_location.ws_protocol + "://" + base.mid(base.indexOf("//") + 2);
@@ -101,6 +106,8 @@ QCoro::Task<> Client::finishConnection(QJsonObject config) {
     auto self = shared_from_this();
     m_config = config;
     m_endpoints = endpointMap(config);
+    m_dialect = serverDialect(config);
+    m_session.reset();
     if (config.value("auth_required").toBool())
         co_return;
     try {
@@ -180,8 +187,19 @@ std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList
                             "endpoints cannot be called."));
 
     auto job = std::make_shared<Job>(label, fnIndex, appBase(), m_sessionHash);
-    JobContext context{appBase(), queueBase(), m_sessionHash, m_options.hf_token,
-                       m_jwt,     m_config,    description,   m_options.normalise_files};
+    if (m_dialect.protocol != QueueProtocol::WebSocket)
+        job->setCancelRequest(apiBase() + "/cancel"); // from 4.x, even before the job has joined
+    if (m_dialect.sharedStream() && !m_session) {
+        Headers headers;
+        if (!m_options.hf_token.isEmpty())
+            headers.append({"Authorization", "Bearer " + m_options.hf_token.toUtf8()});
+        m_session = std::make_shared<SseSession>(apiBase(), m_sessionHash, headers,
+                                                 m_dialect.closesStream());
+    }
+    JobContext context{appBase(),     apiBase(),          queueBase() + m_dialect.apiPrefix,
+                       m_sessionHash, m_options.hf_token, m_jwt,
+                       m_config,      description,        m_options.normalise_files,
+                       m_dialect,     m_session};
     startDetached(runJob(std::move(context), job, data, event_data),
                   QStringLiteral("A job failed"));
     return job;

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "file_value.h"
 #include "job.h"
+#include "server_dialect.h"
 #include "space_location.h"
 
 #include <QCoro/QCoroTask>
@@ -40,7 +41,11 @@ public:
     const QMap<QString, int>& endpoints() const { return m_endpoints; }
     // http_protocol//host + path (the path ignored when it is itself an address).
     QString appBase() const;
+    // appBase + the server's API prefix ("/gradio_api" on 5.x): every route but /config.
+    QString apiBase() const;
     QString queueBase() const;
+    // How the server runs jobs and passes files, read from its configuration.
+    const ServerDialect& dialect() const { return m_dialect; }
 
     // Starts a job on an endpoint name ("/run") or fn_index (int). Throws gradio::Error when the
     // endpoint is unknown or the handle has no API description.
@@ -65,6 +70,8 @@ private:
     QJsonObject m_config;
     QMap<QString, int> m_endpoints;
     std::optional<QJsonObject> m_apiInfo;
+    ServerDialect m_dialect;
+    std::shared_ptr<class SseSession> m_session; // made with the first job that needs it
 };
 
 // Connects to a Space or Gradio server. Throws gradio::Error with the failure's text, also after

@@ -23,24 +23,26 @@ bool isRecord(const QVariant& v) {
 }
 
 void walk(const QVariant& value, const QVariantList& path, const QString& type, bool topLevel,
-          const QJsonArray& parameters, QList<WalkEntry>& entries) {
+          const QJsonArray& parameters, bool imagesAsDataUrls, QList<WalkEntry>& entries) {
     if (isList(value)) {
         const QVariantList list = value.toList();
         for (int i = 0; i < list.size(); ++i) {
             const QString elementType =
                 topLevel ? parameters.at(i).toObject().value("component").toString() : type;
-            walk(list[i], path + QVariantList{i}, elementType, false, parameters, entries);
+            walk(list[i], path + QVariantList{i}, elementType, false, parameters, imagesAsDataUrls,
+                 entries);
         }
     } else if (isFile(value)) {
         const FileValue file = value.value<FileValue>();
-        if (type == "Image")
+        if (type == "Image" && imagesAsDataUrls)
             entries.append({path, type, std::nullopt, dataUrl(file)});
         else
             entries.append({path, type, file, {}});
     } else if (isRecord(value)) {
         const QVariantMap record = value.toMap();
         for (auto it = record.begin(); it != record.end(); ++it)
-            walk(it.value(), path + QVariantList{it.key()}, {}, false, parameters, entries);
+            walk(it.value(), path + QVariantList{it.key()}, {}, false, parameters, imagesAsDataUrls,
+                 entries);
     }
 }
 
@@ -68,6 +70,24 @@ QString contentDispositionName(const QString& fileName) {
     return name;
 }
 
+// A file record of a 4.x or later server.
+bool isFileData(const QJsonValue& value) {
+    const QJsonObject record = value.toObject();
+    if (!value.isObject())
+        return false;
+    return record.value("meta").toObject().value("_type").toString() == "gradio.FileData" ||
+           (record.contains("path") && !record.contains("name"));
+}
+
+QJsonObject fileDataRecord(const FileValue& file, const QString& path) {
+    return {{"path", path},
+            {"orig_name", file.fileName.isEmpty() ? QJsonValue() : QJsonValue(file.fileName)},
+            {"mime_type", file.mediaType.isEmpty() ? QJsonValue() : QJsonValue(file.mediaType)},
+            {"size", file.content.size()},
+            {"is_stream", false},
+            {"meta", QJsonObject{{"_type", "gradio.FileData"}}}};
+}
+
 QJsonValue normaliseFile(const QJsonValue& value, const QString& root, const QString& rootUrl) {
     if (value.isNull() || value.isUndefined())
         return QJsonValue::Null;
@@ -80,6 +100,16 @@ QJsonValue normaliseFile(const QJsonValue& value, const QString& root, const QSt
         return out;
     }
     QJsonObject record = value.toObject();
+    if (isFileData(value)) {
+        const QJsonValue path = record.value("path");
+        if (!path.isString() || path.toString().isEmpty())
+            throw Error(QString("The server sent a file without a path."));
+        const QString url = record.value("url").toString();
+        record.insert("name", path);
+        record.insert("is_file", true);
+        record.insert("data", url.isEmpty() ? root + "/file=" + path.toString() : url);
+        return record;
+    }
     if (value.isObject() && record.value("is_file").toBool()) {
         const QString name = record.value("name").toString();
         record.insert("data", rootUrl.isEmpty() ? root + "/file=" + name
@@ -91,9 +121,11 @@ QJsonValue normaliseFile(const QJsonValue& value, const QString& root, const QSt
 
 } // namespace
 
-QList<WalkEntry> walkFiles(const QVariant& value, const QJsonObject& endpointDescription) {
+QList<WalkEntry> walkFiles(const QVariant& value, const QJsonObject& endpointDescription,
+                           bool imagesAsDataUrls) {
     QList<WalkEntry> entries;
-    walk(value, {}, {}, true, endpointDescription.value("parameters").toArray(), entries);
+    walk(value, {}, {}, true, endpointDescription.value("parameters").toArray(), imagesAsDataUrls,
+         entries);
     return entries;
 }
 
@@ -175,8 +207,8 @@ QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, Q
 }
 
 QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
-                                    QJsonObject endpointDescription, QString token) {
-    const QList<WalkEntry> entries = walkFiles(data, endpointDescription);
+                                    QJsonObject endpointDescription, QString token, bool fileData) {
+    const QList<WalkEntry> entries = walkFiles(data, endpointDescription, !fileData);
 
     // Every upload starts before the first is awaited, so they all run at once.
     std::vector<QCoro::Task<QJsonObject>> uploads;
@@ -196,7 +228,10 @@ QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
         if (!path.isString())
             throw Error(reply.contains("error") ? reply.value("error").toString()
                                                 : QString("The upload gave no server path."));
-        if (entry.type == "Gallery")
+        if (fileData)
+            replaceAt(values, entry.path, 0,
+                      fileDataRecord(*entry.blob, path.toString()).toVariantMap());
+        else if (entry.type == "Gallery")
             replaceAt(values, entry.path, 0, path.toString());
         else
             replaceAt(values, entry.path, 0,
@@ -224,7 +259,7 @@ QJsonArray normalise_outputs(const QJsonArray& outputs, const QJsonObject& endpo
                     items.append(QJsonArray{normaliseFile(item, root, rootUrl), QJsonValue()});
             }
             out.append(items);
-        } else if (value.toObject().value("is_file").toBool()) {
+        } else if (value.toObject().value("is_file").toBool() || isFileData(value)) {
             out.append(normaliseFile(value, root, rootUrl));
         } else {
             out.append(value);

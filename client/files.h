@@ -20,7 +20,8 @@ struct WalkEntry {
     QString dataUrl; // set instead of blob for images
 };
 
-QList<WalkEntry> walkFiles(const QVariant& value, const QJsonObject& endpointDescription);
+QList<WalkEntry> walkFiles(const QVariant& value, const QJsonObject& endpointDescription,
+                           bool imagesAsDataUrls = true);
 QString dataUrl(const FileValue& file);
 
 // The server paths in an upload reply body: a JSON list of texts; nothing for any other body.
@@ -34,11 +35,18 @@ QString uploadFailure(const HttpResult& reply);
 QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, QString token);
 
 // Replaces every file value in data (uploaded one per request, or an image as a data URL) and
-// returns the same values as JSON. Throws gradio::Error with the cause when an upload fails.
+// returns the same values as JSON. Throws gradio::Error with the cause when an upload fails. With
+// fileData (servers from 4.x) every file is uploaded, images too, and stands as a FileData record
+// {path, orig_name, mime_type, size, meta: {_type: "gradio.FileData"}}.
 QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
-                                    QJsonObject endpointDescription, QString token);
+                                    QJsonObject endpointDescription, QString token,
+                                    bool fileData = false);
 
-// Turns output file records into addresses on the Space.
+// Turns output file records into addresses on the Space: 3.x records ({is_file, name}) and
+// FileData records (meta._type "gradio.FileData", or a path and no name) alike, which become the
+// 3.x shape ({name, data, is_file, ...}) with their other members kept. root is the address
+// files are served under (the root address and any API prefix). Throws gradio::Error for a
+// FileData record without a path.
 QJsonArray normalise_outputs(const QJsonArray& outputs, const QJsonObject& endpointDescription,
                              const QString& root, const QString& rootUrl);
 

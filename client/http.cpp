@@ -17,14 +17,14 @@
 
 namespace gradio {
 
-namespace {
-
-QNetworkAccessManager* network() {
+QNetworkAccessManager* networkAccess() {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager)
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
 }
+
+namespace {
 
 struct Limits {
     std::chrono::milliseconds inactivity;
@@ -66,19 +66,6 @@ bool transferFailed(QNetworkReply::NetworkError error) {
            error == QNetworkReply::ProtocolFailure;
 }
 
-// The body's length when the server declared it and the body arrived as sent (not decoded from a
-// compressed form, whose length differs).
-std::optional<qint64> declaredLength(const QNetworkReply& reply) {
-    if (!reply.hasRawHeader("Content-Length"))
-        return std::nullopt;
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
-        return std::nullopt;
-    bool ok = false;
-    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
-    return ok && length >= 0 ? std::optional<qint64>(length) : std::nullopt;
-}
-
 } // namespace
 
 std::optional<QByteArray> HttpResult::header(const QByteArray& name) const {
@@ -93,6 +80,25 @@ Headers jsonHeaders(const QString& token) {
     if (!token.isEmpty())
         headers.append({"Authorization", "Bearer " + token.toUtf8()});
     return headers;
+}
+
+// The body's length when the server declared it and the body arrived as sent (not decoded from a
+// compressed form, whose length differs).
+std::optional<qint64> declaredLength(const QNetworkReply& reply) {
+    if (!reply.hasRawHeader("Content-Length"))
+        return std::nullopt;
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? std::optional<qint64>(length) : std::nullopt;
+}
+
+void removeHeader(Headers& headers, const QByteArray& name) {
+    headers.removeIf([&name](const auto& header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 Redirect followRedirect(const QUrl& from, const QByteArray& method, int status,
@@ -141,8 +147,8 @@ QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers
         request.setTransferTimeout(static_cast<int>(limits.inactivity.count()));
 
         const std::unique_ptr<QNetworkReply, LaterDeletion> reply(
-            form ? network()->sendCustomRequest(request, method, form)
-                 : network()->sendCustomRequest(request, method, body));
+            form ? networkAccess()->sendCustomRequest(request, method, form)
+                 : networkAccess()->sendCustomRequest(request, method, body));
         QNetworkReply* transfer = reply.get();
         if (form)
             form->setParent(transfer);
@@ -207,14 +213,10 @@ QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers
             if (!result.error.isEmpty())
                 co_return result;
             if (!next.keepsCredentials)
-                headers.removeIf([](const auto& header) {
-                    return header.first.compare("Authorization", Qt::CaseInsensitive) == 0;
-                });
+                removeHeader(headers, "Authorization");
             if (!next.keepsBody) {
                 body.clear();
-                headers.removeIf([](const auto& header) {
-                    return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
-                });
+                removeHeader(headers, "Content-Type");
             }
             url = next.url;
             method = next.method;

@@ -11,10 +11,15 @@
 #include <optional>
 
 class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace gradio {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// The one network access manager every request of the client goes through.
+QNetworkAccessManager* networkAccess();
 
 // The outcome of one request: replied is false when no complete HTTP answer came (refused,
 // reset, cut short, too slow or too large); error then says why.
@@ -56,6 +61,12 @@ struct Redirect {
 };
 Redirect followRedirect(const QUrl& from, const QByteArray& method, int status,
                         const QByteArray& location);
+
+// The body's length when the server declared it and the body arrives as sent (not decoded from a
+// compressed form, whose length differs).
+std::optional<qint64> declaredLength(const QNetworkReply& reply);
+
+void removeHeader(Headers& headers, const QByteArray& name);
 
 // Parses a reply body as a JSON object or array; throws gradio::Error with the parser's message.
 QJsonValue parseJson(const QByteArray& body);

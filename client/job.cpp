@@ -60,6 +60,8 @@ void Job::closeSocket() {
     m_closeRequested = true;
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->close();
+    if (m_closer)
+        m_closer();
 }
 
 void Job::markFinished() {
@@ -84,7 +86,22 @@ QCoro::Task<> Job::cancel() {
     recordCompletion(completion);
     emitEvent(completion);
     closeSocket();
+    co_await sendCancelRequest();
+}
 
+QCoro::Task<> Job::sendCancelRequest() {
+    auto self = shared_from_this();
+    if (!m_cancelUrl.isEmpty()) {
+        const QJsonObject body{
+            {"session_hash", m_sessionHash}, {"fn_index", m_fnIndex}, {"event_id", m_cancelEvent}};
+        const HttpResult reply =
+            co_await httpRequest("POST", QUrl(m_cancelUrl), jsonHeaders({}),
+                                 QJsonDocument(body).toJson(QJsonDocument::Compact));
+        if (!reply.replied)
+            qCWarning(lcClient) << "The `/cancel` endpoint could not be called; the server may "
+                                   "still run the job.";
+        co_return;
+    }
     const QJsonObject body{{"fn_index", m_fnIndex}, {"session_hash", m_sessionHash}};
     const HttpResult reply =
         co_await httpRequest("POST", QUrl(m_appBase + "/reset"), jsonHeaders({}),

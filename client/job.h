@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -57,7 +58,15 @@ public:
     bool cancelled() const { return m_cancelled; }
     bool closeRequested() const { return m_closeRequested; }
     void attachSocket(QWebSocket* socket);
+    // Stops listening: closes the job's socket, or tells its stream reader through the closer.
     void closeSocket();
+    void setCloser(std::function<void()> closer) { m_closer = std::move(closer); }
+    // Servers with streams stop a job by POST to this address, naming its event once known;
+    // without it, cancel asks "/reset" as 3.x servers want.
+    void setCancelRequest(QString url) { m_cancelUrl = std::move(url); }
+    void setCancelEvent(QJsonValue eventId) { m_cancelEvent = std::move(eventId); }
+    // The reset or cancel request of cancel().
+    QCoro::Task<> sendCancelRequest();
     void markFinished();
     // Called once when the job's run is over (after its last event).
     void whenFinished(std::function<void()> callback);
@@ -70,6 +79,9 @@ private:
     QMap<QString, QList<Listener>> m_listeners;
     std::optional<QJsonObject> m_completion;
     QPointer<QWebSocket> m_socket;
+    std::function<void()> m_closer;
+    QString m_cancelUrl;
+    QJsonValue m_cancelEvent;
     bool m_cancelled = false;
     bool m_closeRequested = false;
     bool m_finished = false;

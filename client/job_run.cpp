@@ -4,8 +4,10 @@
 #include "files.h"
 #include "http.h"
 #include "log.h"
+#include "queue_messages.h"
 #include "settings.h"
 #include "socket_feed.h"
+#include "sse_job.h"
 #include "version.h"
 
 #include <QCoro/QCoroTimer>
@@ -28,15 +30,6 @@ bool usesQueue(const QJsonObject& config, int fnIndex) {
     return queue.isNull() && config.value("enable_queue").toBool();
 }
 
-QJsonObject dataEvent(const JobContext& context, const QJsonValue& output) {
-    QJsonArray values = output.toObject().value("data").toArray();
-    if (context.normaliseFiles)
-        values = normalise_outputs(values, context.endpointDescription,
-                                   context.config.value("root").toString(),
-                                   context.config.value("root_url").toString());
-    return {{"type", "data"}, {"data", values}};
-}
-
 void send(QWebSocket* socket, const QJsonObject& message) {
     socket->sendTextMessage(
         QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
@@ -49,11 +42,11 @@ QCoro::Task<> runHttp(JobContext context, std::shared_ptr<Job> job, QJsonObject 
         label.prepend('/');
     request.insert("session_hash", context.sessionHash);
     try {
-        const PostResult reply = co_await post_data(context.appBase + "/run" + label, request,
+        const PostResult reply = co_await post_data(context.apiBase + "/run" + label, request,
                                                     context.token, RequestKind::Job);
         const QJsonObject body = reply.body.toObject();
         if (reply.status == 200) {
-            job->emitEvent(dataEvent(context, body));
+            job->emitEvent(dataEvent(context, body.value("data").toArray()));
             job->emitEvent({{"type", "status"},
                             {"stage", "complete"},
                             {"eta", body.value("average_duration")},
@@ -113,24 +106,7 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
         feed.setLimit(std::min(settings::requestLimit(), std::chrono::milliseconds(5000)));
         job->closeSocket();
     };
-    const auto emitCompletion = [&](const QString& stage) {
-        QJsonObject completion = *job->completion();
-        completion.insert("type", "status");
-        completion.insert("queue", true);
-        completion.insert("stage", stage);
-        job->emitEvent(completion);
-        closeSocket();
-    };
-    const auto emitData = [&](const QJsonValue& output, const QString& stage) {
-        job->emitEvent(dataEvent(context, output));
-        if (job->completion())
-            emitCompletion(stage);
-    };
-    const auto fail = [&](const QString& message) {
-        job->emitEvent(
-            {{"type", "status"}, {"stage", "error"}, {"message", message}, {"queue", true}});
-        closeSocket();
-    };
+    QueueMessages messages(context, *job, closeSocket);
 
     bool opened = false;
     for (bool running = true; running;) {
@@ -151,30 +127,26 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
             if (opened)
                 break;
             if (!job->closeRequested())
-                fail("The queue could not be joined: " + event.text);
+                messages.fail("The queue could not be joined: " + event.text);
             running = false;
             break;
         case SocketFeed::Kind::TooLarge:
             if (!job->closeRequested())
-                fail(QString("The queue sent a message larger than %1 MB.")
-                         .arg(settings::messageCap() / (1024.0 * 1024.0)));
+                messages.fail(QString("The queue sent a message larger than %1 MB.")
+                                  .arg(settings::messageCap() / (1024.0 * 1024.0)));
             running = false;
             break;
         case SocketFeed::Kind::TimedOut:
             if (!job->closeRequested())
-                fail(QString("The queue sent nothing for %1 s.").arg(feed.limitSeconds()));
+                messages.fail(QString("The queue sent nothing for %1 s.").arg(feed.limitSeconds()));
             running = false;
             break;
         case SocketFeed::Kind::Closed:
             // After our own close the job has already ended as reported.
             if (!job->closeRequested() && !event.clean)
-                job->emitEvent({{"type", "status"},
-                                {"stage", "error"},
-                                {"broken", true},
-                                {"message", "Connection errored out."},
-                                {"queue", true}});
+                messages.fail(QString("Connection errored out."), true);
             else if (!job->closeRequested())
-                fail(QString("The queue closed the connection before the job completed."));
+                messages.fail(QString("The queue closed the connection before the job completed."));
             running = false;
             break;
         case SocketFeed::Kind::Message: {
@@ -182,82 +154,14 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
                 break;
             const QJsonObject message = QJsonDocument::fromJson(event.text.toUtf8()).object();
             const QString kind = message.value("msg").toString();
-            const QJsonObject output = message.value("output").toObject();
             if (kind == "send_hash") {
                 send(socket, {{"fn_index", job->fnIndex()}, {"session_hash", context.sessionHash}});
             } else if (kind == "send_data") {
                 QJsonObject payload = request;
                 payload.insert("session_hash", context.sessionHash);
                 send(socket, payload);
-            } else if (kind == "queue_full") {
-                job->statusUpdate({{"stage", "error"},
-                                   {"message", "This application is too busy. Keep trying!"},
-                                   {"code", message.value("code")},
-                                   {"success", message.value("success")}},
-                                  true);
-                closeSocket();
-            } else if (kind == "estimation") {
-                job->statusUpdate({{"stage", "pending"},
-                                   {"code", message.value("code")},
-                                   {"size", message.value("queue_size")},
-                                   {"position", message.value("rank")},
-                                   {"eta", message.value("rank_eta")},
-                                   {"success", message.value("success")}},
-                                  true);
-            } else if (kind == "progress") {
-                job->statusUpdate({{"stage", "pending"},
-                                   {"code", message.value("code")},
-                                   {"progress_data", message.value("progress_data")},
-                                   {"success", message.value("success")}},
-                                  true);
-            } else if (kind == "process_starts") {
-                job->statusUpdate({{"stage", "pending"},
-                                   {"code", message.value("code")},
-                                   {"size", message.value("rank")},
-                                   {"position", 0},
-                                   {"success", message.value("success")}},
-                                  true);
-            } else if (kind == "log") {
-                job->emitEvent({{"type", "log"},
-                                {"log", message.value("log")},
-                                {"level", message.value("level")}});
-            } else if (kind == "process_generating") {
-                const bool success = message.value("success").toBool();
-                job->emitEvent({{"type", "status"},
-                                {"stage", success ? "generating" : "error"},
-                                {"message", success ? QJsonValue() : output.value("error")},
-                                {"code", message.value("code")},
-                                {"progress_data", message.value("progress_data")},
-                                {"eta", message.value("average_duration")},
-                                {"queue", true}});
-                if (success)
-                    emitData(output, "generating");
-                else
-                    closeSocket();
-            } else if (kind == "process_completed" && output.contains("error")) {
-                job->statusUpdate({{"stage", "error"},
-                                   {"message", output.value("error")},
-                                   {"code", message.value("code")},
-                                   {"success", message.value("success")}},
-                                  true);
-                closeSocket();
-            } else if (kind == "process_completed") {
-                const bool success = message.value("success").toBool();
-                QJsonObject completion{{"stage", success ? "complete" : "error"},
-                                       {"code", message.value("code")},
-                                       {"progress_data", message.value("progress_data")},
-                                       {"eta", output.value("average_duration")}};
-                if (!success)
-                    completion.insert("message", output.value("error"));
-                job->recordCompletion(completion);
-                if (success) {
-                    emitData(output, "complete");
-                } else {
-                    // The server named no error: end the job as failed rather than silently.
-                    completion.insert("message", "The job failed on the server without a message.");
-                    job->recordCompletion(completion);
-                    emitCompletion("error");
-                }
+            } else {
+                messages.handle(message);
             }
             break;
         }
@@ -277,8 +181,8 @@ QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList 
     QJsonArray values;
     std::optional<QString> filesFailure;
     try {
-        values =
-            co_await handle_blob(context.appBase, data, context.endpointDescription, context.token);
+        values = co_await handle_blob(context.apiBase, data, context.endpointDescription,
+                                      context.token, context.dialect.fileData);
     } catch (const Error& error) {
         qCWarning(lcClient) << "Uploading the job's files failed:" << error.message();
         filesFailure = error.message();
@@ -293,7 +197,10 @@ QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList 
         if (eventData.isValid())
             request.insert("event_data", toJson(eventData));
         if (queue)
-            co_await runQueue(context, job, request);
+            if (context.dialect.protocol == QueueProtocol::WebSocket)
+                co_await runQueue(context, job, request);
+            else
+                co_await runSseQueue(context, job, request);
         else
             co_await runHttp(context, job, request);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job.h"
+#include "server_dialect.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -11,10 +12,12 @@
 namespace gradio {
 
 class Client;
+class SseSession;
 
 // Everything a job needs from its connection, copied so that the job outlives nothing.
 struct JobContext {
     QString appBase;
+    QString apiBase; // appBase + the server's API prefix: where every route but /config lives
     QString queueBase;
     QString sessionHash;
     QString token;
@@ -22,6 +25,8 @@ struct JobContext {
     QJsonObject config;
     QJsonObject endpointDescription;
     bool normaliseFiles = true;
+    ServerDialect dialect;
+    std::shared_ptr<SseSession> session; // the connection's shared stream (sse_v1 and later)
 };
 
 // The job's whole run, after submit has returned: files, then the HTTP or the queue path.

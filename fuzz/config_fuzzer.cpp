@@ -4,6 +4,7 @@
 #include "error.h"
 #include "fuzz_input.h"
 #include "http.h"
+#include "server_dialect.h"
 #include "version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
     if (gradio::compareVersions(version, version) != 0)
+        __builtin_trap();
+    // Every route but "/config" goes under the prefix: it must be a path, or nothing.
+    const gradio::ServerDialect dialect = gradio::serverDialect(config);
+    if (!dialect.apiPrefix.isEmpty() && !dialect.apiPrefix.startsWith('/'))
         __builtin_trap();
     return 0;
 }

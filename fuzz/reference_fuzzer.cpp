@@ -2,10 +2,13 @@
 // or an address of a Space or of any server.
 #include "error.h"
 #include "fuzz_input.h"
+#include "reference_check.h"
 #include "space_location.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString reference = QString::fromUtf8(fuzz_input::bytes(data, size)).trimmed();
+    // The check the settings screen makes as the user types: never a crash, whatever is typed.
+    gradio::referenceProblem(reference);
     try {
         const gradio::SpaceLocation location = reference.count('/') == 1
                                                    ? gradio::applyProtocolRule(reference)

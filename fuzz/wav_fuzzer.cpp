@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QString error;
-    const std::optional<wav::Pcm16> pcm = wav::decode(fuzz_input::bytes(data, size), &error);
+    const std::optional<Pcm16> pcm = wav::decode(fuzz_input::bytes(data, size), &error);
     if (!pcm) {
         if (error.isEmpty())
             __builtin_trap();
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pcm->channels <= 0 || pcm->samples.size() % pcm->channels != 0)
         __builtin_trap();
     // Mixing down to mono keeps the length in frames.
-    const wav::Pcm16 mono = wav::toMono(*pcm, pcm->sampleRate);
+    const Pcm16 mono = toMono(*pcm, pcm->sampleRate);
     if (mono.samples.size() != pcm->samples.size() / pcm->channels)
         __builtin_trap();
     return 0;

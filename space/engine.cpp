@@ -1,10 +1,12 @@
 #include "engine.h"
 
-wav::Pcm16 requestSpeech(const QByteArray& audioWav) {
-    if (audioWav.isEmpty())
+#include "audio_file.h"
+
+Pcm16 requestSpeech(const QByteArray& recording) {
+    if (recording.isEmpty())
         throw EngineError("No input audio was given.");
     QString error;
-    std::optional<wav::Pcm16> pcm = wav::decode(audioWav, &error);
+    std::optional<Pcm16> pcm = decodeAudioFile(recording, &error);
     if (!pcm)
         throw EngineError(error.toStdString());
     return std::move(*pcm);

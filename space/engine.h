@@ -1,23 +1,26 @@
 #pragma once
 
-#include "wav.h"
+#include "pcm16.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 // What the "/run" endpoint hands to a translation engine.
 struct EngineRequest {
     QString task;
     QString inputMode;
+    // The uploaded recording: WAV or Ogg Opus, whatever its label says.
     QByteArray audioWav;
     QString text;
     QString sourceLanguage;
     QString targetLanguage;
 };
 
-// What an engine gives back: speech as WAV (16 kHz, mono, 16-bit) and the recognised text.
+// What an engine gives back: speech as WAV (16 kHz, mono, 16-bit; empty for a task with no
+// speech out) and the text.
 struct EngineResult {
     QByteArray audioWav;
     QString text;
@@ -33,8 +36,11 @@ class Engine {
 public:
     virtual ~Engine() = default;
     virtual QCoro::Task<EngineResult> translate(EngineRequest request) = 0;
+    // The language names the engine takes, as the Space's dropdowns list them.
+    virtual QStringList sourceLanguages() const = 0;
+    virtual QStringList targetLanguages() const = 0;
 };
 
-// The request's recording as 16-bit PCM. Throws EngineError, saying why, when there is none or it
-// is not such a WAV file.
-wav::Pcm16 requestSpeech(const QByteArray& audioWav);
+// The request's recording as 16-bit PCM, read from WAV or Ogg Opus as its content shows. Throws
+// EngineError, saying why, when there is none or it cannot be read.
+Pcm16 requestSpeech(const QByteArray& recording);

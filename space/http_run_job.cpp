@@ -4,10 +4,10 @@
 
 #include <QJsonDocument>
 
-HttpRunJob::HttpRunJob(QHttpServerResponder&& responder, QJsonArray data, JobQueue& queue,
-                       TranslationRunner& runner)
-    : m_responder(std::move(responder)), m_socket(m_responder.socket()), m_data(std::move(data)),
-      m_queue(queue), m_runner(runner) {
+HttpRunJob::HttpRunJob(QHttpServerResponder&& responder, int fnIndex, QJsonArray data,
+                       JobQueue& queue, TranslationRunner& runner)
+    : m_responder(std::move(responder)), m_socket(m_responder.socket()), m_fnIndex(fnIndex),
+      m_data(std::move(data)), m_queue(queue), m_runner(runner) {
     if (m_socket) {
         m_leaving = QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket, [this] {
             m_queue.finish(this);
@@ -26,7 +26,7 @@ void HttpRunJob::start() {
 }
 
 QCoro::Task<> HttpRunJob::process() {
-    const JobOutcome outcome = co_await m_runner.run(std::move(m_data));
+    const JobOutcome outcome = co_await m_runner.run(m_fnIndex, std::move(m_data));
     if (m_socket) {
         m_responder.write(QJsonDocument(outcome.output),
                           outcome.success ? QHttpServerResponder::StatusCode::Ok

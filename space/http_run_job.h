@@ -8,12 +8,12 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-// A "/run/run" request over plain HTTP: it waits its turn like a queued job, and answers the
+// A "/run/<endpoint>" request over plain HTTP: it waits its turn like a queued job, and answers the
 // request once the engine is done. A client that leaves while waiting gives up its place; one
 // that leaves while its job runs gets no answer.
 class HttpRunJob : public QueuedJob {
 public:
-    HttpRunJob(QHttpServerResponder&& responder, QJsonArray data, JobQueue& queue,
+    HttpRunJob(QHttpServerResponder&& responder, int fnIndex, QJsonArray data, JobQueue& queue,
                TranslationRunner& runner);
 
     ~HttpRunJob() override;
@@ -27,6 +27,7 @@ private:
     QMetaObject::Connection m_leaving;
     QHttpServerResponder m_responder;
     QPointer<QTcpSocket> m_socket;
+    int m_fnIndex;
     QJsonArray m_data;
     JobQueue& m_queue;
     TranslationRunner& m_runner;

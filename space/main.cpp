@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -75,7 +76,30 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption queueSize(QStringLiteral("queue-size"),
                                        QStringLiteral("Most jobs waiting or running at once."),
                                        QStringLiteral("N"), QStringLiteral("32"));
-    parser.addOptions({port, engine, noQueue, queueSize});
+    const QCommandLineOption protocol(
+        QStringLiteral("protocol"),
+        QStringLiteral("Queue protocol of the Gradio generation to play: ws (3.x), sse (4.0-4.8), "
+                       "sse_v1 (4.9-4.15), sse_v2 (4.16 on) or sse_v3 (late 4.x, 5.x)."),
+        QStringLiteral("NAME"), QStringLiteral("ws"));
+    const QCommandLineOption apiPrefix(
+        QStringLiteral("api-prefix"),
+        QStringLiteral("Path in front of every route but /config, as 5.x's /gradio_api."),
+        QStringLiteral("PREFIX"), QString());
+    const QCommandLineOption heartbeat(
+        QStringLiteral("heartbeat-ms"),
+        QStringLiteral("Milliseconds of quiet after which a stream sends a heartbeat."),
+        QStringLiteral("MS"), QStringLiteral("15000"));
+    const QCommandLineOption generate(
+        QStringLiteral("generate-ms"),
+        QStringLiteral("Make every job a generator that gives its text out word by word, this "
+                       "many milliseconds apart, before its last outputs; 0: plain jobs."),
+        QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption s2stOnly(
+        QStringLiteral("s2st-only"),
+        QStringLiteral("Name only /s2st, as the second SeamlessM4T Space does (/run keeps its "
+                       "fn_index but no name)."));
+    parser.addOptions(
+        {port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate, s2stOnly});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(
@@ -88,6 +112,21 @@ int main(int argc, char* argv[]) {
     const int capacity = parser.value(queueSize).toInt(&ok);
     if (!ok || capacity < 1)
         return fail(QStringLiteral("--queue-size takes a number of at least 1"));
+    const std::optional<SpaceProtocol> chosenProtocol = parseSpaceProtocol(parser.value(protocol));
+    if (!chosenProtocol)
+        return fail(QStringLiteral("--protocol takes ws, sse, sse_v1, sse_v2 or sse_v3"));
+    QString prefix = parser.value(apiPrefix);
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    static const QRegularExpression pathPattern(QStringLiteral("^(/[A-Za-z0-9._~-]+)*$"));
+    if (!pathPattern.match(prefix).hasMatch())
+        return fail(QStringLiteral("--api-prefix takes a path such as /gradio_api"));
+    const int heartbeatMs = parser.value(heartbeat).toInt(&ok);
+    if (!ok || heartbeatMs < 1)
+        return fail(QStringLiteral("--heartbeat-ms takes a number of at least 1"));
+    const int generateMs = parser.value(generate).toInt(&ok);
+    if (!ok || generateMs < 0)
+        return fail(QStringLiteral("--generate-ms takes a number of at least 0"));
     QString problem;
     std::unique_ptr<Engine> chosen = makeEngine(parser.value(engine), &problem);
     if (!chosen)
@@ -96,6 +135,11 @@ int main(int argc, char* argv[]) {
     SpaceServer::Options options;
     options.queued = !parser.isSet(noQueue);
     options.queueSize = capacity;
+    options.protocol = *chosenProtocol;
+    options.apiPrefix = prefix;
+    options.heartbeat = std::chrono::milliseconds(heartbeatMs);
+    options.generationPace = std::chrono::milliseconds(generateMs);
+    options.runNamed = !parser.isSet(s2stOnly);
     SpaceServer server(std::move(chosen), options);
     const quint16 listening = server.listen(quint16(portNumber));
     if (listening == 0) {

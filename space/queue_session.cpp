@@ -2,6 +2,7 @@
 
 #include "app_description.h"
 #include "detached_task.h"
+#include "generation.h"
 
 #include <QJsonDocument>
 
@@ -17,15 +18,17 @@ std::optional<QJsonObject> parseObject(const QString& message) {
     return document.object();
 }
 
-bool isRunIndex(const QJsonValue& value) {
-    return value.isDouble() && value.toDouble() == app_description::runIndex;
+bool isEndpointIndex(const QJsonValue& value) {
+    return value.isDouble() && value.toDouble() == value.toInt() &&
+           app_description::inputCount(value.toInt()) > 0;
 }
 
 } // namespace
 
 QueueSession::QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue,
-                           TranslationRunner& runner, QObject* parent)
-    : QObject(parent), m_socket(std::move(socket)), m_queue(queue), m_runner(runner) {
+                           TranslationRunner& runner, std::chrono::milliseconds pace,
+                           QObject* parent)
+    : QObject(parent), m_socket(std::move(socket)), m_queue(queue), m_runner(runner), m_pace(pace) {
     m_patience.setSingleShot(true);
     connect(&m_patience, &QTimer::timeout, this, [this] {
         close(QWebSocketProtocol::CloseCodePolicyViolated,
@@ -69,7 +72,7 @@ void QueueSession::receive(const QString& message) {
         break;
     case State::AwaitingData:
         if (object && (*object)[QLatin1String("data")].isArray() &&
-            isRunIndex((*object)[QLatin1String("fn_index")])) {
+            (*object)[QLatin1String("fn_index")].toInt(-1) == m_fnIndex) {
             startDetached(process((*object)[QLatin1String("data")].toArray()),
                           QStringLiteral("Processing a queued job failed"));
         } else {
@@ -93,7 +96,7 @@ void QueueSession::join(const QJsonObject& hash) {
         return;
     }
     m_patience.stop();
-    if (current && !isRunIndex(hash[QLatin1String("fn_index")])) {
+    if (current && !isEndpointIndex(hash[QLatin1String("fn_index")])) {
         m_state = State::Done;
         send({{"msg", "process_completed"},
               {"success", false},
@@ -107,6 +110,7 @@ void QueueSession::join(const QJsonObject& hash) {
         close(QWebSocketProtocol::CloseCodeNormal, QString());
         return;
     }
+    m_fnIndex = current ? hash[QLatin1String("fn_index")].toInt() : app_description::runIndex;
     m_state = State::Waiting;
     m_queue.join(this);
 }
@@ -115,8 +119,25 @@ QCoro::Task<> QueueSession::process(QJsonArray data) {
     m_patience.stop();
     m_state = State::Processing;
     announceStart();
-    const JobOutcome outcome = co_await m_runner.run(std::move(data));
+    const JobOutcome outcome = co_await m_runner.run(m_fnIndex, std::move(data));
+    m_engineFree = true;
+    if (!m_gone) {
+        const bool* gone = &m_gone;
+        co_await generateSteps(
+            outcome, m_pace, [this](const QJsonArray& outputs) { generated(outputs); },
+            [gone] { return *gone; });
+    }
+    if (m_state == State::Done) {
+        deleteLater(); // the client left while the job generated: its place is already free
+        co_return;
+    }
     complete(outcome);
+}
+
+void QueueSession::generated(const QJsonArray& outputs) {
+    send({{"msg", "process_generating"},
+          {"success", true},
+          {"output", QJsonObject{{"data", outputs}, {"is_generating", true}}}});
 }
 
 void QueueSession::announceStart() {
@@ -152,8 +173,15 @@ void QueueSession::close(QWebSocketProtocol::CloseCode code, const QString& reas
 }
 
 void QueueSession::disconnected() {
-    if (m_state == State::Processing)
-        return; // the job finishes first; complete() then cleans up
+    if (m_state == State::Processing) {
+        m_gone = true; // a generating job stops; complete() then cleans up
+        if (m_engineFree) {
+            // Only its steps were left: the place in the queue is free at once.
+            m_state = State::Done;
+            m_queue.finish(this);
+        }
+        return;
+    }
     if (m_state == State::Waiting || m_state == State::AwaitingData)
         m_queue.finish(this);
     m_state = State::Done;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QWebSocket>
+#include <chrono>
 #include <memory>
 
 // One client on the queue socket: hands out the "send_hash" → "estimation" → "send_data" →
@@ -15,8 +16,9 @@ class QueueSession : public QObject, public QueuedJob {
     Q_OBJECT
 
 public:
+    // pace: between the steps of a generating job (none when zero).
     QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue, TranslationRunner& runner,
-                 QObject* parent);
+                 std::chrono::milliseconds pace, QObject* parent);
 
     void queued(int rank, int size) override;
     void start() override;
@@ -27,6 +29,7 @@ private:
     void receive(const QString& message);
     void join(const QJsonObject& hash);
     QCoro::Task<> process(QJsonArray data);
+    void generated(const QJsonArray& outputs);
     // Kept out of the coroutine: GCC 12 mishandles braced initialiser lists inside one.
     void announceStart();
     void complete(const JobOutcome& outcome);
@@ -37,6 +40,10 @@ private:
     std::unique_ptr<QWebSocket> m_socket;
     JobQueue& m_queue;
     TranslationRunner& m_runner;
+    std::chrono::milliseconds m_pace;
+    int m_fnIndex = 0;
+    bool m_gone = false;       // the client left while its job ran
+    bool m_engineFree = false; // the job's engine work is done (only its steps are left)
     State m_state = State::AwaitingHash;
     int m_queueSize = 0;
     QTimer m_patience;

@@ -46,7 +46,8 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body) {
 
 SpaceServer::SpaceServer(std::unique_ptr<Engine> engine, Options options, QObject* parent)
     : QObject(parent), m_engine(std::move(engine)), m_options(options),
-      m_runner(*m_engine, m_files), m_queue(options.queueSize) {
+      m_runner(*m_engine, m_files, usesFileData(options.protocol)), m_queue(options.queueSize),
+      m_streams(options.protocol, m_queue, m_runner, {options.heartbeat, options.generationPace}) {
     route();
     connect(&m_http, &QAbstractHttpServer::newWebSocketConnection, this,
             &SpaceServer::acceptQueueSockets);
@@ -60,35 +61,96 @@ quint16 SpaceServer::listen(quint16 port) {
     return m_http.listen(QHostAddress::LocalHost, port);
 }
 
+app_description::Description SpaceServer::description() const {
+    app_description::Description d;
+    d.protocol = m_options.protocol;
+    d.apiPrefix = m_options.apiPrefix;
+    d.queued = m_options.queued;
+    d.generating = m_options.generationPace.count() > 0;
+    d.runNamed = m_options.runNamed;
+    d.sourceLanguages = m_engine->sourceLanguages();
+    d.targetLanguages = m_engine->targetLanguages();
+    return d;
+}
+
 void SpaceServer::route() {
+    const QString p = m_options.apiPrefix;
     m_http.route("/config", Method::Get,
-                 [this] { return QHttpServerResponse(app_description::config(m_options.queued)); });
-    m_http.route("/info", Method::Get, [] { return QHttpServerResponse(app_description::info()); });
-    m_http.route("/upload", Method::Post,
+                 [this] { return QHttpServerResponse(app_description::config(description())); });
+    m_http.route(p + "/info", Method::Get,
+                 [this] { return QHttpServerResponse(app_description::info(description())); });
+    m_http.route(p + "/upload", Method::Post,
                  [this](const QHttpServerRequest& request) { return upload(request); });
-    m_http.route("/run/run", Method::Post,
-                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                     run(request, std::move(responder));
-                 });
-    m_http.route("/reset", Method::Post, [](const QHttpServerRequest& request) {
+    for (const int index : {app_description::runIndex, app_description::s2stIndex}) {
+        const QString name = index == app_description::runIndex ? "run" : "s2st";
+        m_http.route(
+            p + "/run/" + name, Method::Post,
+            [this, index](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                run(index, request, std::move(responder));
+            });
+    }
+    m_http.route(p + "/reset", Method::Post, [](const QHttpServerRequest& request) {
         // Jobs end when their socket closes, so there is nothing left to cancel here.
         if (!jsonObject(request.body()))
             return error(QStringLiteral("Expected a JSON object."), Status::BadRequest);
         return QHttpServerResponse(QJsonObject{{"success", true}});
     });
-    m_http.route("/file=<arg>", Method::Get,
+    m_http.route(p + "/file=<arg>", Method::Get,
                  [this](const QUrl&, const QHttpServerRequest& request) { return file(request); });
-    // The WebSocket upgrade is taken over by the server once a route has accepted the request.
-    m_http.route("/queue/join", Method::Get,
-                 [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                     if (header(request, "upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
-                         error(QStringLiteral("Join the queue over a WebSocket."),
-                               Status::UpgradeRequired)
-                             .write(std::move(responder));
-                 });
+    if (m_options.protocol == SpaceProtocol::WebSocket) {
+        // The WebSocket upgrade is taken over by the server once a route has accepted the request.
+        m_http.route(p + "/queue/join", Method::Get,
+                     [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                         if (header(request, "upgrade").compare("websocket", Qt::CaseInsensitive) !=
+                             0)
+                             error(QStringLiteral("Join the queue over a WebSocket."),
+                                   Status::UpgradeRequired)
+                                 .write(std::move(responder));
+                     });
+    } else {
+        routeStreams();
+    }
     m_http.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         error(QStringLiteral("Not found."), Status::NotFound).write(std::move(responder));
     });
+}
+
+void SpaceServer::routeStreams() {
+    const QString p = m_options.apiPrefix;
+    const auto withJson = [](const QHttpServerRequest& request,
+                             const std::function<QHttpServerResponse(const QJsonObject&)>& then) {
+        const std::optional<QJsonObject> body = jsonObject(request.body());
+        if (!body)
+            return QHttpServerResponse(QJsonObject{{"detail", "Expected a JSON object."}},
+                                       Status::BadRequest);
+        return then(*body);
+    };
+    m_http.route(p + "/cancel", Method::Post, [this, withJson](const QHttpServerRequest& request) {
+        return withJson(request,
+                        [this](const QJsonObject& body) { return m_streams.cancel(body); });
+    });
+    if (m_options.protocol == SpaceProtocol::Sse) {
+        m_http.route(p + "/queue/join", Method::Get,
+                     [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                         m_streams.openJobStream(request, std::move(responder));
+                     });
+        m_http.route(p + "/queue/data", Method::Post,
+                     [this, withJson](const QHttpServerRequest& request) {
+                         return withJson(request, [this](const QJsonObject& body) {
+                             return m_streams.receiveData(body);
+                         });
+                     });
+        return;
+    }
+    m_http.route(p + "/queue/join", Method::Post,
+                 [this, withJson](const QHttpServerRequest& request) {
+                     return withJson(
+                         request, [this](const QJsonObject& body) { return m_streams.join(body); });
+                 });
+    m_http.route(p + "/queue/data", Method::Get,
+                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     m_streams.openSessionStream(request, std::move(responder));
+                 });
 }
 
 QHttpServerResponse SpaceServer::upload(const QHttpServerRequest& request) {
@@ -121,7 +183,8 @@ QHttpServerResponse SpaceServer::upload(const QHttpServerRequest& request) {
     return QHttpServerResponse(paths);
 }
 
-void SpaceServer::run(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+void SpaceServer::run(int fnIndex, const QHttpServerRequest& request,
+                      QHttpServerResponder&& responder) {
     const std::optional<QJsonObject> body = jsonObject(request.body());
     if (!body || !(*body)[QLatin1String("data")].isArray()) {
         error(QStringLiteral("Expected a JSON object with a \"data\" list."), Status::BadRequest)
@@ -135,12 +198,13 @@ void SpaceServer::run(const QHttpServerRequest& request, QHttpServerResponder&& 
         return;
     }
     // The job deletes itself once it has answered, or when its client leaves while it waits.
-    m_queue.join(new HttpRunJob(std::move(responder), (*body)[QLatin1String("data")].toArray(),
-                                m_queue, m_runner));
+    m_queue.join(new HttpRunJob(std::move(responder), fnIndex,
+                                (*body)[QLatin1String("data")].toArray(), m_queue, m_runner));
 }
 
 QHttpServerResponse SpaceServer::file(const QHttpServerRequest& request) const {
-    const QString path = request.url().path(QUrl::FullyDecoded).mid(filePrefix.size());
+    const QString path =
+        request.url().path(QUrl::FullyDecoded).mid(m_options.apiPrefix.size() + filePrefix.size());
     const std::optional<FileStore::File> found = m_files.read(path);
     if (!found)
         return error(QStringLiteral("File not found."), Status::NotFound);
@@ -149,5 +213,6 @@ QHttpServerResponse SpaceServer::file(const QHttpServerRequest& request) const {
 
 void SpaceServer::acceptQueueSockets() {
     while (m_http.hasPendingWebSocketConnections())
-        new QueueSession(m_http.nextPendingWebSocketConnection(), m_queue, m_runner, this);
+        new QueueSession(m_http.nextPendingWebSocketConnection(), m_queue, m_runner,
+                         m_options.generationPace, this);
 }

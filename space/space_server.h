@@ -1,16 +1,21 @@
 #pragma once
 
+#include "app_description.h"
 #include "engine.h"
 #include "file_store.h"
 #include "job_queue.h"
+#include "space_protocol.h"
+#include "stream_queue.h"
 #include "translation_job.h"
 
 #include <QHttpServer>
 #include <QObject>
+#include <chrono>
 #include <memory>
 
-// The local Space: a Gradio-style application with the one endpoint "/run", served over HTTP
-// and the WebSocket queue on 127.0.0.1.
+// The local Space: a Gradio-style application with the endpoints "/run" and "/s2st", served on
+// 127.0.0.1 over HTTP and the queue of the Gradio generation it plays: a WebSocket (3.x) or
+// server-sent event streams (4.x and later), every route but /config under the API prefix.
 class SpaceServer : public QObject {
     Q_OBJECT
 
@@ -19,6 +24,11 @@ public:
         bool queued = true;
         int queueSize = 32;
         qsizetype uploadLimit = 20 * 1024 * 1024;
+        SpaceProtocol protocol = SpaceProtocol::WebSocket;
+        QString apiPrefix; // "" or a path such as "/gradio_api"
+        std::chrono::milliseconds heartbeat{15'000};
+        std::chrono::milliseconds generationPace{0}; // jobs generate, steps this far apart
+        bool runNamed = true;                        // false: "/s2st" is the only named endpoint
     };
 
     SpaceServer(std::unique_ptr<Engine> engine, Options options, QObject* parent = nullptr);
@@ -31,14 +41,17 @@ public:
 private:
     void route();
     QHttpServerResponse upload(const QHttpServerRequest& request);
-    void run(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void routeStreams();
+    void run(int fnIndex, const QHttpServerRequest& request, QHttpServerResponder&& responder);
     QHttpServerResponse file(const QHttpServerRequest& request) const;
     void acceptQueueSockets();
+    app_description::Description description() const;
 
     std::unique_ptr<Engine> m_engine;
     Options m_options;
     FileStore m_files;
     TranslationRunner m_runner;
     JobQueue m_queue;
+    StreamQueue m_streams;
     QHttpServer m_http;
 };

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr double firstGuessSeconds = 1.0;
+const QString speechToSpeech = QStringLiteral("S2ST (Speech to Speech translation)");
 
 QString text(const QJsonValue& value, const char* what) {
     if (value.isNull() || value.isUndefined())
@@ -20,32 +21,58 @@ JobOutcome failure(const QString& message) {
     return {false, QJsonObject{{"error", message}}};
 }
 
-// Reads the seven inputs of "/run" into an engine request; throws EngineError on bad input.
-EngineRequest readInputs(const QJsonArray& data, const FileStore& files) {
-    if (data.size() != app_description::inputCount)
-        throw EngineError("The endpoint takes " + std::to_string(app_description::inputCount) +
-                          " inputs.");
+} // namespace
+
+QByteArray TranslationRunner::readAudio(const QJsonValue& audio) const {
+    if (audio.isNull() || audio.isUndefined())
+        return {};
+    if (!audio.isObject())
+        throw EngineError(m_fileData ? "The input audio must be a FileData record."
+                                     : "The input audio must be a file reference.");
+    QString path;
+    if (m_fileData) {
+        // Like Gradio's own servers from 4.x: a file without its type marker is not a file.
+        if (audio[QLatin1String("meta")][QLatin1String("_type")] !=
+            QLatin1String("gradio.FileData"))
+            throw EngineError("The input audio must be a FileData record with meta._type "
+                              "\"gradio.FileData\".");
+        path = audio[QLatin1String("path")].toString();
+    } else {
+        path = audio[QLatin1String("name")].toString();
+    }
+    const std::optional<FileStore::File> file = m_files.read(path);
+    if (!file)
+        throw EngineError("The input audio is not a file uploaded to this server.");
+    return file->content;
+}
+
+// Reads the inputs of "/run" (seven) or "/s2st" (three) into an engine request; throws
+// EngineError on bad input.
+EngineRequest TranslationRunner::readInputs(int fnIndex, const QJsonArray& data) const {
+    const int count = app_description::inputCount(fnIndex);
+    if (count == 0)
+        throw EngineError("There is no endpoint with this fn_index.");
+    if (data.size() != count)
+        throw EngineError("The endpoint takes " + std::to_string(count) + " inputs.");
     EngineRequest request;
+    if (fnIndex == app_description::s2stIndex) {
+        request.task = speechToSpeech;
+        request.inputMode = QStringLiteral("file");
+        request.sourceLanguage = text(data[1], "The source language");
+        request.targetLanguage = text(data[2], "The target language");
+        request.audioWav = readAudio(data[0]);
+        return request;
+    }
     request.task = text(data[0], "The task");
     request.inputMode = text(data[1], "The audio source");
     request.text = text(data[4], "The input text");
     request.sourceLanguage = text(data[5], "The source language");
     request.targetLanguage = text(data[6], "The target language");
     // Like the hosted model, the audio source picks which of the two recordings is used.
-    const QJsonValue audio = request.inputMode == QLatin1String("microphone") ? data[2] : data[3];
-    if (audio.isObject()) {
-        const std::optional<FileStore::File> file =
-            files.read(audio[QLatin1String("name")].toString());
-        if (!file)
-            throw EngineError("The input audio is not a file uploaded to this server.");
-        request.audioWav = file->content;
-    } else if (!audio.isNull() && !audio.isUndefined()) {
-        throw EngineError("The input audio must be a file reference.");
-    }
+    request.audioWav =
+        readAudio(request.inputMode == QLatin1String("microphone") ? data[2] : data[3]);
     return request;
 }
-
-} // namespace
 
 double TranslationRunner::averageDuration() const {
     return m_finished == 0 ? firstGuessSeconds : m_totalSeconds / m_finished;
@@ -53,19 +80,30 @@ double TranslationRunner::averageDuration() const {
 
 // Kept out of the coroutine below: GCC 12 mishandles braced initialiser lists inside one.
 JobOutcome TranslationRunner::finish(const EngineResult& result, double seconds) {
-    const std::optional<QString> path =
-        m_files.store(result.audioWav, QStringLiteral("translation.wav"), "audio/wav");
-    if (!path)
-        return failure(QStringLiteral("The translated speech could not be stored."));
+    QJsonValue speech;
+    if (!result.audioWav.isEmpty()) {
+        const QString name = QStringLiteral("translation.wav");
+        const std::optional<QString> path = m_files.store(result.audioWav, name, "audio/wav");
+        if (!path)
+            return failure(QStringLiteral("The translated speech could not be stored."));
+        if (m_fileData)
+            speech = QJsonObject{
+                {"path", *path},
+                {"url", QJsonValue::Null},
+                {"size", result.audioWav.size()},
+                {"orig_name", name},
+                {"mime_type", "audio/wav"},
+                {"is_stream", false},
+                {"meta", QJsonObject{{"_type", "gradio.FileData"}}},
+            };
+        else
+            speech = QJsonObject{
+                {"name", *path},     {"data", QJsonValue::Null},       {"is_file", true},
+                {"orig_name", name}, {"size", result.audioWav.size()},
+            };
+    }
     m_totalSeconds += seconds;
     ++m_finished;
-    const QJsonObject speech{
-        {"name", *path},
-        {"data", QJsonValue::Null},
-        {"is_file", true},
-        {"orig_name", "translation.wav"},
-        {"size", result.audioWav.size()},
-    };
     return {true, QJsonObject{
                       {"data", QJsonArray{speech, result.text}},
                       {"is_generating", false},
@@ -74,13 +112,13 @@ JobOutcome TranslationRunner::finish(const EngineResult& result, double seconds)
                   }};
 }
 
-QCoro::Task<JobOutcome> TranslationRunner::run(QJsonArray data) {
+QCoro::Task<JobOutcome> TranslationRunner::run(int fnIndex, QJsonArray data) {
     QElapsedTimer clock;
     clock.start();
     EngineResult result;
     QString problem;
     try {
-        result = co_await m_engine.translate(readInputs(data, m_files));
+        result = co_await m_engine.translate(readInputs(fnIndex, data));
     } catch (const std::exception& error) {
         problem = QString::fromStdString(error.what());
     }

@@ -7,29 +7,35 @@
 #include <QJsonObject>
 #include <QString>
 
-// How one run of "/run" ended: the `output` record of the protocol, either with `data`,
-// `duration` and `average_duration`, or with `error`.
+// How one job ended: the `output` record of the protocol, either with `data`, `duration` and
+// `average_duration`, or with `error`.
 struct JobOutcome {
     bool success = false;
     QJsonObject output;
 };
 
-// Runs "/run" jobs on the engine: checks the seven inputs, reads the referenced upload, calls
-// the engine, stores the speech it returns and keeps the average duration of the jobs.
+// Runs "/run" and "/s2st" jobs on the engine: checks the inputs, reads the referenced upload,
+// calls the engine, stores the speech it returns and keeps the average duration of the jobs.
+// Files come and go as {is_file, name} records, or as FileData records for clients of 4.x and
+// later (fileData).
 class TranslationRunner {
 public:
-    TranslationRunner(Engine& engine, FileStore& files) : m_engine(engine), m_files(files) {}
+    TranslationRunner(Engine& engine, FileStore& files, bool fileData)
+        : m_engine(engine), m_files(files), m_fileData(fileData) {}
 
-    QCoro::Task<JobOutcome> run(QJsonArray data);
+    QCoro::Task<JobOutcome> run(int fnIndex, QJsonArray data);
 
     // Seconds a job has taken on average so far; a guess before the first one.
     double averageDuration() const;
 
 private:
     JobOutcome finish(const EngineResult& result, double seconds);
+    EngineRequest readInputs(int fnIndex, const QJsonArray& data) const;
+    QByteArray readAudio(const QJsonValue& audio) const;
 
     Engine& m_engine;
     FileStore& m_files;
+    bool m_fileData;
     double m_totalSeconds = 0;
     int m_finished = 0;
 };

@@ -36,8 +36,8 @@ private:
     QString m_laps;
 };
 
-wav::Pcm16 readSpeech(const QByteArray& file) {
-    const wav::Pcm16 pcm = requestSpeech(file);
+Pcm16 readSpeech(const QByteArray& file) {
+    const Pcm16 pcm = requestSpeech(file);
     const double seconds = double(pcm.samples.size() / pcm.channels) / pcm.sampleRate;
     if (seconds > OfflineEngine::longestRecordingSeconds)
         throw EngineError(QStringLiteral("The recording is %1 s long; this Space takes at most "
@@ -45,16 +45,16 @@ wav::Pcm16 readSpeech(const QByteArray& file) {
                               .arg(seconds, 0, 'f', 1)
                               .arg(OfflineEngine::longestRecordingSeconds)
                               .toStdString());
-    return wav::toMono(pcm, speechRate);
+    return toMono(pcm, speechRate);
 }
 
-wav::Pcm16 noSpeech() {
-    return wav::Pcm16{speechRate, 1, {}};
+Pcm16 noSpeech() {
+    return Pcm16{speechRate, 1, {}};
 }
 
-EngineResult spoken(const wav::Pcm16& speech, const QString& text) {
+EngineResult spoken(const Pcm16& speech, const QString& text) {
     EngineResult result;
-    result.audioWav = wav::encode(wav::toMono(speech, speechRate));
+    result.audioWav = wav::encode(toMono(speech, speechRate));
     result.text = text;
     return result;
 }
@@ -80,7 +80,7 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
                           request.task.toStdString() + "\".");
     const LanguageRoute route = languageRoute(request.sourceLanguage, request.targetLanguage);
     StageClock clock;
-    const wav::Pcm16 speech = readSpeech(request.audioWav);
+    const Pcm16 speech = readSpeech(request.audioWav);
     clock.lap("read");
 
     QString text;
@@ -105,8 +105,7 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     }
     clock.lap("translate");
 
-    const wav::Pcm16 translated =
-        text.isEmpty() ? noSpeech() : m_synthesiser->speak(text, route.voice);
+    const Pcm16 translated = text.isEmpty() ? noSpeech() : m_synthesiser->speak(text, route.voice);
     EngineResult result = spoken(translated, text);
     clock.lap("speak");
     qInfo().noquote() << QStringLiteral("offline job, %1 to %2, %3 s of audio: %4")
@@ -114,6 +113,14 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
                              .arg(double(speech.samples.size()) / speechRate, 0, 'f', 2)
                              .arg(clock.summary());
     co_return result;
+}
+
+QStringList OfflineEngine::sourceLanguages() const {
+    return {QStringLiteral("English")}; // the recogniser's one language
+}
+
+QStringList OfflineEngine::targetLanguages() const {
+    return servedTargets();
 }
 
 std::unique_ptr<Engine> makeOfflineEngine(QString* error) {

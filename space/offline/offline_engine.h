@@ -20,6 +20,8 @@ public:
                   std::unique_ptr<SpeechSynthesiser> synthesiser);
 
     QCoro::Task<EngineResult> translate(EngineRequest request) override;
+    QStringList sourceLanguages() const override;
+    QStringList targetLanguages() const override;
 
 private:
     ApertiumPipeline& pipeline(const QString& mode);

@@ -1,69 +1,13 @@
 // The client and zarnu-call against a real local Space process.
+#include "audio_fixture.h"
 #include "files.h"
 #include "fixtures.h"
+#include "local_space_calls.h"
 #include "space_process.h"
-#include "wav_fixture.h"
+#include "wav.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
-
-namespace {
-
-// Half a second of a 440 Hz tone at 16 kHz, mono: what the echo Space gives back unchanged.
-QByteArray recording() {
-    return makeWav(16000, 1, 8000, [](int frame, int) {
-        return static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * frame / 16000.0));
-    });
-}
-
-QVariantList runInputs(const QVariant& file) {
-    return {
-        "S2ST (Speech to Speech translation)", "file", file, file, "Howdy!", "English", "French"};
-}
-
-QByteArray fetch(const QString& address) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(address)));
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    if (!reply->isFinished())
-        done.wait(10000);
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : "";
-    delete reply;
-    return body;
-}
-
-struct CallResult {
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-    QByteArray out, err;
-};
-
-CallResult runCall(const QStringList& arguments, const QProcessEnvironment& environment = {}) {
-    QProcess process;
-    if (!environment.isEmpty())
-        process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ZARNU_CALL_EXECUTABLE), arguments);
-    CallResult result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    for (const QByteArray& line : result.out.split('\n'))
-        if (!line.isEmpty())
-            result.lines.append(QJsonDocument::fromJson(line).object());
-    return result;
-}
-
-} // namespace
 
 class LocalSpaceTest : public QObject {
     Q_OBJECT
@@ -103,12 +47,11 @@ private slots:
         const QString address = speech.value("data").toString();
         QCOMPARE(address, m_space.base() + "/file=" + speech.value("name").toString());
 
-        const WavContent translated = readWav(fetch(address));
-        const WavContent original = readWav(recording());
-        QCOMPARE(translated.rate, 16000);
-        QCOMPARE(translated.channels, 1);
-        QCOMPARE(translated.bits, 16);
-        QCOMPARE(translated.samples, original.samples);
+        const std::optional<Pcm16> translated = wav::decode(fetch(address));
+        QVERIFY(translated);
+        QCOMPARE(translated->sampleRate, 16000);
+        QCOMPARE(translated->channels, 1);
+        QCOMPARE(translated->samples, wav::decode(recording())->samples);
     }
 
     void callPrintsEveryEvent() {
@@ -136,7 +79,8 @@ private slots:
         const QString address =
             data_lines[0].value("data").toArray().at(0).toObject().value("data").toString();
         QVERIFY(address.startsWith(m_space.base() + "/file="));
-        QCOMPARE(readWav(fetch(address)).samples, readWav(recording()).samples);
+        QCOMPARE(wav::decode(fetch(address)).value_or(Pcm16{}).samples,
+                 wav::decode(recording())->samples);
         for (const QJsonObject& line : call.lines) {
             QCOMPARE(line.value("endpoint").toString(), "/run");
             QCOMPARE(line.value("fn_index").toInt(), 0);

@@ -83,7 +83,9 @@ private slots:
     // text follows the state; leaving closes it.
     void pointerOpensAndClosesTheTooltip() {
         QQuickWindow* window = show();
-        QVERIFY(!tooltipOpen());
+        // The display's own pointer can sit where the button appears and open the tooltip before
+        // the test moves it away; it must close once the pointer has left.
+        QTRY_VERIFY(!tooltipOpen());
 
         QTest::mouseMove(window, centre() + QPoint(85, 0)); // in the 130 px box, off the disc
         QVERIFY(!tooltipOpen());
@@ -291,7 +293,8 @@ private:
             qWarning() << component.errors();
         auto* window = qobject_cast<QQuickWindow*>(m_root.get());
         if (window) {
-            QTest::qWaitForWindowExposed(window);
+            if (!QTest::qWaitForWindowExposed(window))
+                qWarning() << "The test window was not shown.";
             QTest::mouseMove(window, QPoint(10, 590)); // away from the button
         }
         return window;

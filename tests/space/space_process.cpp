@@ -31,6 +31,11 @@ SpaceProcess::~SpaceProcess() {
         m_process.kill();
 }
 
+void SpaceProcess::kill() {
+    m_process.kill();
+    m_process.waitForFinished(waitMs);
+}
+
 QString SpaceProcess::base() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }

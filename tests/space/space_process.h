@@ -24,6 +24,8 @@ public:
     ~SpaceProcess();
 
     bool isRunning() const { return m_port != 0; }
+    // Ends the process at once, as a crash or a lost host would, without closing its streams.
+    void kill();
     quint16 port() const { return m_port; }
     QString base() const;
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The keys under which the five choices are stored; nothing else belongs in the storage.
+// The keys under which the choices are stored; nothing else belongs in the storage.
 namespace preference_keys {
 
 inline const QString theme = QStringLiteral("theme");
@@ -11,9 +11,11 @@ inline const QString fromLanguage = QStringLiteral("fromlang");
 inline const QString toLanguage = QStringLiteral("tolang");
 inline const QString outputDevice = QStringLiteral("outputdevice");
 inline const QString inputDevice = QStringLiteral("inputdevice");
+inline const QString service = QStringLiteral("service");
+inline const QString otherSpace = QStringLiteral("otherspace");
 
 inline QStringList all() {
-    return {theme, fromLanguage, toLanguage, outputDevice, inputDevice};
+    return {theme, fromLanguage, toLanguage, outputDevice, inputDevice, service, otherSpace};
 }
 
 } // namespace preference_keys

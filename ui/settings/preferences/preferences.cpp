@@ -50,6 +50,8 @@ Preferences::Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* pa
     m_toLanguage = readPreference(preference_keys::toLanguage, QStringLiteral("English"));
     m_outputDevice = readPreference(preference_keys::outputDevice, QString());
     m_inputDevice = readPreference(preference_keys::inputDevice, QString());
+    m_service = readPreference(preference_keys::service, QStringLiteral("local"));
+    m_otherSpace = readPreference(preference_keys::otherSpace, QString());
     applyTheme();
 }
 
@@ -99,6 +101,14 @@ void Preferences::updateOutputDevice(const QString& value) {
 void Preferences::updateInputDevice(const QString& value) {
     writeThrough(preference_keys::inputDevice, value, m_inputDevice,
                  &Preferences::inputDeviceChanged);
+}
+
+void Preferences::updateService(const QString& value) {
+    writeThrough(preference_keys::service, value, m_service, &Preferences::serviceChanged);
+}
+
+void Preferences::updateOtherSpace(const QString& value) {
+    writeThrough(preference_keys::otherSpace, value, m_otherSpace, &Preferences::otherSpaceChanged);
 }
 
 void Preferences::setDevices(const QList<AudioDevice>& devices) {

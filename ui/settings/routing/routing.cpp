@@ -49,6 +49,12 @@ void Routing::start() {
     m_started = true;
     connect(&m_preferences, &Preferences::outputDeviceChanged, this, &Routing::runPass);
     connect(&m_preferences, &Preferences::inputDeviceChanged, this, &Routing::runPass);
+    QPointer<Routing> self(this);
+    m_platform.watchDevices([self] {
+        if (self && self->m_platform.enumerationOffered())
+            startDetached(self->listDevices(self->m_preferences.outputDevice()),
+                          QStringLiteral("Listing the devices failed"));
+    });
     runPass();
 }
 
@@ -60,9 +66,11 @@ void Routing::runPass() {
     stopMonitor();
     releaseCapture();
     // Neither step waits for the other: the device list comes whether or not there is a
-    // microphone.
-    startDetached(openMicrophone(pass, inputDevice),
-                  QStringLiteral("Opening the microphone failed"));
+    // microphone. Without a monitor the microphone stays closed, so the system does not show it
+    // in use.
+    if (!inputDevice.isEmpty())
+        startDetached(openMicrophone(pass, inputDevice),
+                      QStringLiteral("Opening the microphone failed"));
     if (m_platform.enumerationOffered())
         startDetached(listDevices(outputDevice), QStringLiteral("Listing the devices failed"));
 }
@@ -81,8 +89,7 @@ QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString inputDevice) {
         co_return;
     }
     m_capture = capture;
-    if (!inputDevice.isEmpty())
-        co_await playStreamToDevice(capture, inputDevice);
+    co_await playStreamToDevice(capture, inputDevice);
 }
 
 QCoro::Task<void> Routing::playStreamToDevice(std::shared_ptr<AudioCapture> stream,

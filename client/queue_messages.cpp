@@ -1,0 +1,166 @@
+#include "queue_messages.h"
+
+#include "diff_patch.h"
+#include "error.h"
+#include "files.h"
+
+namespace gradio {
+
+QueueMessages::QueueMessages(const JobContext& context, Job& job, std::function<void()> close)
+    : m_context(context), m_job(job), m_close(std::move(close)) {}
+
+void QueueMessages::handle(const QJsonObject& message) {
+    const QString kind = message.value("msg").toString();
+    const QJsonObject output = message.value("output").toObject();
+    if (kind == "queue_full") {
+        m_job.statusUpdate({{"stage", "error"},
+                            {"message", queueFullText()},
+                            {"code", message.value("code")},
+                            {"success", message.value("success")}},
+                           true);
+        m_close();
+    } else if (kind == "estimation") {
+        m_job.statusUpdate({{"stage", "pending"},
+                            {"code", message.value("code")},
+                            {"size", message.value("queue_size")},
+                            {"position", message.value("rank")},
+                            {"eta", message.value("rank_eta")},
+                            {"success", message.value("success")}},
+                           true);
+    } else if (kind == "progress") {
+        m_job.statusUpdate({{"stage", "pending"},
+                            {"code", message.value("code")},
+                            {"progress_data", message.value("progress_data")},
+                            {"success", message.value("success")}},
+                           true);
+    } else if (kind == "process_starts") {
+        m_job.statusUpdate({{"stage", "pending"},
+                            {"code", message.value("code")},
+                            {"size", message.value("rank")},
+                            {"position", 0},
+                            {"success", message.value("success")}},
+                           true);
+    } else if (kind == "log") {
+        m_job.emitEvent(
+            {{"type", "log"}, {"log", message.value("log")}, {"level", message.value("level")}});
+    } else if (kind == "process_generating") {
+        generating(message);
+    } else if (kind == "process_completed" && output.contains("error")) {
+        m_job.statusUpdate({{"stage", "error"},
+                            {"message", output.value("error")},
+                            {"code", message.value("code")},
+                            {"success", message.value("success")}},
+                           true);
+        m_close();
+    } else if (kind == "process_completed") {
+        completed(message);
+    } else if (kind == "unexpected_error") {
+        const QString text = message.value("message").toString();
+        fail(text.isEmpty() ? QString("The server met an unexpected error.") : text);
+    }
+    // Anything else (heartbeats, messages of later servers) says nothing about the job.
+}
+
+void QueueMessages::generating(const QJsonObject& message) {
+    const QJsonObject output = message.value("output").toObject();
+    const bool success = message.value("success").toBool();
+    m_job.emitEvent({{"type", "status"},
+                     {"stage", success ? "generating" : "error"},
+                     {"message", success ? QJsonValue() : output.value("error")},
+                     {"code", message.value("code")},
+                     {"progress_data", message.value("progress_data")},
+                     {"eta", message.value("average_duration")},
+                     {"queue", true}});
+    if (!success) {
+        m_close();
+        return;
+    }
+    QJsonArray outputs = output.value("data").toArray();
+    // After the first full outputs, these servers send each output's edits instead.
+    if (m_context.dialect.sendsEdits() && m_generated) {
+        QJsonArray patched;
+        try {
+            for (qsizetype i = 0; i < outputs.size(); ++i)
+                patched.append(applyDiff(m_generated->at(i), outputs.at(i).toArray()));
+        } catch (const Error& error) {
+            fail(error.message());
+            return;
+        }
+        outputs = patched;
+    }
+    m_generated = outputs;
+    emitData(outputs, "generating");
+}
+
+void QueueMessages::completed(const QJsonObject& message) {
+    const QJsonObject output = message.value("output").toObject();
+    const bool success = message.value("success").toBool();
+    QJsonObject completion{{"stage", success ? "complete" : "error"},
+                           {"code", message.value("code")},
+                           {"progress_data", message.value("progress_data")},
+                           {"eta", output.value("average_duration")}};
+    if (!success) {
+        // The server named no error: end the job as failed rather than silently.
+        completion.insert("message", "The job failed on the server without a message.");
+        m_job.recordCompletion(completion);
+        emitCompletion("error");
+        return;
+    }
+    m_job.recordCompletion(completion);
+    emitData(output.value("data").toArray(), "complete");
+}
+
+void QueueMessages::emitCompletion(const QString& stage) {
+    QJsonObject completion = *m_job.completion();
+    completion.insert("type", "status");
+    completion.insert("queue", true);
+    completion.insert("stage", stage);
+    m_job.emitEvent(completion);
+    m_close();
+}
+
+bool QueueMessages::emitData(const QJsonArray& outputs, const QString& stage) {
+    QJsonObject event;
+    try {
+        event = dataEvent(m_context, outputs);
+    } catch (const Error& error) {
+        if (m_job.completion()) {
+            QJsonObject completion = *m_job.completion();
+            completion.insert("message", error.message());
+            m_job.recordCompletion(completion);
+            emitCompletion("error");
+        } else {
+            fail(error.message());
+        }
+        return false;
+    }
+    m_job.emitEvent(event);
+    if (m_job.completion())
+        emitCompletion(stage);
+    return true;
+}
+
+void QueueMessages::fail(const QString& message, bool broken) {
+    QJsonObject event{
+        {"type", "status"}, {"stage", "error"}, {"message", message}, {"queue", true}};
+    if (broken)
+        event.insert("broken", true);
+    m_job.emitEvent(event);
+    m_close();
+}
+
+QJsonObject dataEvent(const JobContext& context, const QJsonArray& outputs) {
+    QJsonArray values = outputs;
+    if (context.normaliseFiles)
+        values =
+            normalise_outputs(values, context.endpointDescription,
+                              context.config.value("root").toString() + context.dialect.apiPrefix,
+                              context.config.value("root_url").toString());
+    return {{"type", "data"}, {"data", values}};
+}
+
+QString queueFullText() {
+    return QString("This application is too busy. Keep trying!");
+}
+
+} // namespace gradio

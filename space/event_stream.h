@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHttpServerResponder>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <chrono>
+
+// A text/event-stream answer to one request: each message goes out as "data: <JSON>" and an
+// empty line, in a chunk of its own, and {"msg": "heartbeat"} whenever the stream has been
+// quiet for the heartbeat period. QHttpServer answers a request with one whole reply only, so
+// the stream writes straight to the request's socket and ends it with the last chunk, then
+// closes the connection.
+class EventStream : public QObject {
+    Q_OBJECT
+
+public:
+    EventStream(QHttpServerResponder&& responder, std::chrono::milliseconds heartbeat,
+                QObject* parent = nullptr);
+    ~EventStream() override;
+
+    bool isOpen() const;
+    void send(const QJsonObject& message);
+    // Ends the stream cleanly; gone() follows once the connection has closed.
+    void end();
+
+signals:
+    // The connection closed: ended by us, left by the client, or broken.
+    void gone();
+
+private:
+    void writeChunk(const QByteArray& bytes);
+
+    QHttpServerResponder m_responder;
+    QPointer<QTcpSocket> m_socket;
+    QTimer m_heartbeat;
+    bool m_ended = false;
+};

@@ -1,0 +1,278 @@
+#include "stream_queue.h"
+
+#include "app_description.h"
+#include "detached_task.h"
+#include "generation.h"
+
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+// How long a client of protocol sse may keep the queue waiting for its data at its turn.
+constexpr int patienceMs = 60'000;
+
+QHttpServerResponse detail(const QString& text, Status status) {
+    return QHttpServerResponse(QJsonObject{{"detail", text}}, status);
+}
+
+QHttpServerResponse queueFull() {
+    return detail(QStringLiteral("Queue is full."), Status::ServiceUnavailable);
+}
+
+} // namespace
+
+StreamJob::StreamJob(StreamQueue& owner, QString eventId, QString sessionHash, int fnIndex)
+    : m_owner(owner), m_eventId(std::move(eventId)), m_sessionHash(std::move(sessionHash)),
+      m_fnIndex(fnIndex) {
+    m_patience.setSingleShot(true);
+    connect(&m_patience, &QTimer::timeout, this,
+            [this] { cancel(QStringLiteral("The client took too long to send the job's data.")); });
+}
+
+void StreamJob::setData(QJsonArray data) {
+    m_data = std::move(data);
+    m_hasData = true;
+    if (m_state == State::AwaitingData)
+        startDetached(process(), QStringLiteral("Answering a streamed job failed"));
+}
+
+void StreamJob::queued(int rank, int size) {
+    m_queueSize = size;
+    const double average = m_owner.m_runner.averageDuration();
+    send({
+        {"msg", "estimation"},
+        {"rank", rank},
+        {"queue_size", size},
+        {"rank_eta", average * (rank + 1)},
+        {"avg_event_process_time", average},
+        {"avg_event_concurrent_process_time", average},
+        {"queue_eta", average * size},
+    });
+}
+
+void StreamJob::start() {
+    if (m_hasData) {
+        startDetached(process(), QStringLiteral("Answering a streamed job failed"));
+        return;
+    }
+    m_state = State::AwaitingData;
+    send({{"msg", "send_data"}});
+    m_patience.start(patienceMs);
+}
+
+void StreamJob::cancel(const QString& reason) {
+    if (m_state == State::Done)
+        return;
+    m_cancelled = true;
+    m_cancelReason = reason;
+    // A job whose engine work is under way completes when that is done; one that is only
+    // giving out its steps, or has not started, completes now and frees its place.
+    if (m_state != State::Processing || m_engineFree)
+        complete({false, QJsonObject{{"error", reason}}});
+}
+
+QCoro::Task<> StreamJob::process() {
+    m_patience.stop();
+    m_state = State::Processing;
+    m_running = true;
+    announceStart();
+    const JobOutcome outcome = co_await m_owner.m_runner.run(m_fnIndex, m_data);
+    m_engineFree = true;
+    if (!m_cancelled)
+        co_await generateSteps(
+            outcome, m_owner.m_timing.pace,
+            [this](const QJsonArray& outputs) { generated(outputs); },
+            [this] { return m_cancelled; });
+    m_running = false;
+    if (m_state == State::Done)
+        deleteLater(); // cancelled while giving out its steps: completed already
+    else if (m_cancelled)
+        complete({false, QJsonObject{{"error", m_cancelReason}}});
+    else
+        complete(outcome);
+}
+
+void StreamJob::announceStart() {
+    send({{"msg", "process_starts"},
+          {"rank", m_queueSize},
+          {"eta", m_owner.m_runner.averageDuration()}});
+}
+
+void StreamJob::generated(const QJsonArray& outputs) {
+    QJsonArray data = outputs;
+    if (sendsEdits(m_owner.m_protocol) && m_lastOutputs) {
+        data = QJsonArray();
+        for (qsizetype i = 0; i < outputs.size(); ++i)
+            data.append(outputEdits(m_lastOutputs->at(i), outputs.at(i)));
+    }
+    m_lastOutputs = outputs;
+    send({{"msg", "process_generating"},
+          {"success", true},
+          {"output", QJsonObject{{"data", data}, {"is_generating", true}}}});
+}
+
+void StreamJob::complete(const JobOutcome& outcome) {
+    m_patience.stop();
+    m_state = State::Done;
+    send({{"msg", "process_completed"}, {"success", outcome.success}, {"output", outcome.output}});
+    m_owner.finished(*this);
+}
+
+void StreamJob::send(QJsonObject message) {
+    message.insert("event_id", m_eventId);
+    m_owner.deliver(*this, message);
+}
+
+StreamQueue::StreamQueue(SpaceProtocol protocol, JobQueue& queue, TranslationRunner& runner,
+                         Timing timing, QObject* parent)
+    : QObject(parent), m_protocol(protocol), m_queue(queue), m_runner(runner), m_timing(timing) {}
+
+StreamQueue::~StreamQueue() {
+    for (StreamJob* job : std::as_const(m_jobs))
+        m_queue.finish(job);
+}
+
+QString StreamQueue::nextEventId() {
+    return QStringLiteral("%1%2")
+        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+        .arg(++m_counter);
+}
+
+StreamJob* StreamQueue::find(const QString& eventId) const {
+    return m_jobs.value(eventId);
+}
+
+void StreamQueue::openJobStream(const QHttpServerRequest& request,
+                                QHttpServerResponder&& responder) {
+    const QUrlQuery query = request.query();
+    bool isNumber = false;
+    const int fnIndex = query.queryItemValue(QStringLiteral("fn_index")).toInt(&isNumber);
+    const QString sessionHash = query.queryItemValue(QStringLiteral("session_hash"));
+    if (sessionHash.isEmpty()) {
+        detail(QStringLiteral("Session hash not found."), Status::BadRequest)
+            .write(std::move(responder));
+        return;
+    }
+    if (!isNumber || app_description::inputCount(fnIndex) == 0) {
+        detail(QStringLiteral("There is no endpoint with this fn_index."), Status::BadRequest)
+            .write(std::move(responder));
+        return;
+    }
+    if (m_queue.isFull()) {
+        queueFull().write(std::move(responder));
+        return;
+    }
+    auto* job = new StreamJob(*this, nextEventId(), sessionHash, fnIndex);
+    auto* stream = new EventStream(std::move(responder), m_timing.heartbeat, job);
+    job->setStream(stream);
+    m_jobs.insert(job->eventId(), job);
+    // A client that leaves gives up its place, or stops its running job.
+    connect(stream, &EventStream::gone, job,
+            [job] { job->cancel(QStringLiteral("The client left.")); });
+    m_queue.join(job);
+}
+
+QHttpServerResponse StreamQueue::receiveData(const QJsonObject& body) {
+    StreamJob* job = find(body[QLatin1String("event_id")].toString());
+    if (!job || job->sessionHash() != body[QLatin1String("session_hash")].toString())
+        return detail(QStringLiteral("Event not found."), Status::NotFound);
+    if (!body[QLatin1String("data")].isArray())
+        return detail(QStringLiteral("Expected a JSON object with a \"data\" list."),
+                      Status::BadRequest);
+    job->setData(body[QLatin1String("data")].toArray());
+    return QHttpServerResponse(QJsonObject{{"success", true}});
+}
+
+QHttpServerResponse StreamQueue::join(const QJsonObject& body) {
+    const QString sessionHash = body[QLatin1String("session_hash")].toString();
+    if (sessionHash.isEmpty())
+        return detail(QStringLiteral("Session hash not found."), Status::BadRequest);
+    const QJsonValue fnIndex = body[QLatin1String("fn_index")];
+    if (!fnIndex.isDouble() || app_description::inputCount(fnIndex.toInt()) == 0)
+        return detail(QStringLiteral("There is no endpoint with this fn_index."),
+                      Status::BadRequest);
+    if (!body[QLatin1String("data")].isArray())
+        return detail(QStringLiteral("Expected a JSON object with a \"data\" list."),
+                      Status::BadRequest);
+    if (m_queue.isFull())
+        return queueFull();
+    auto* job = new StreamJob(*this, nextEventId(), sessionHash, fnIndex.toInt());
+    job->setData(body[QLatin1String("data")].toArray());
+    m_jobs.insert(job->eventId(), job);
+    m_sessions[sessionHash].jobs.append(job);
+    const QString eventId = job->eventId();
+    m_queue.join(job); // may start and even finish the job at once
+    return QHttpServerResponse(QJsonObject{{"event_id", eventId}});
+}
+
+void StreamQueue::openSessionStream(const QHttpServerRequest& request,
+                                    QHttpServerResponder&& responder) {
+    const QString sessionHash = request.query().queryItemValue(QStringLiteral("session_hash"));
+    const auto found = m_sessions.find(sessionHash);
+    if (found == m_sessions.end()) {
+        detail(QStringLiteral("Session not found."), Status::NotFound).write(std::move(responder));
+        return;
+    }
+    Session& session = *found;
+    if (session.stream)
+        session.stream->end(); // a client has one stream per session: the newest wins
+    auto* stream = new EventStream(std::move(responder), m_timing.heartbeat, this);
+    session.stream = stream;
+    connect(stream, &EventStream::gone, stream, &QObject::deleteLater);
+    for (const QJsonObject& message : std::exchange(session.undelivered, {}))
+        stream->send(message);
+    closeIfIdle(sessionHash);
+}
+
+QHttpServerResponse StreamQueue::cancel(const QJsonObject& body) {
+    StreamJob* job = find(body[QLatin1String("event_id")].toString());
+    if (job && job->sessionHash() == body[QLatin1String("session_hash")].toString())
+        job->cancel(QStringLiteral("The job was cancelled."));
+    return QHttpServerResponse(QJsonObject{{"success", true}});
+}
+
+void StreamQueue::deliver(StreamJob& job, const QJsonObject& message) {
+    if (job.stream()) {
+        job.stream()->send(message);
+        return;
+    }
+    Session& session = m_sessions[job.sessionHash()];
+    if (session.stream && session.stream->isOpen())
+        session.stream->send(message);
+    else
+        session.undelivered.append(message);
+}
+
+void StreamQueue::finished(StreamJob& job) {
+    m_queue.finish(&job);
+    m_jobs.remove(job.eventId());
+    if (!job.isRunning())
+        job.deleteLater(); // a running one goes once its coroutine is over
+    if (EventStream* stream = job.stream()) {
+        stream->disconnect(&job);
+        stream->end();
+        return;
+    }
+    const auto found = m_sessions.find(job.sessionHash());
+    if (found == m_sessions.end())
+        return;
+    found->jobs.removeAll(&job);
+    closeIfIdle(job.sessionHash());
+}
+
+void StreamQueue::closeIfIdle(const QString& sessionHash) {
+    const auto found = m_sessions.find(sessionHash);
+    if (found == m_sessions.end() || !found->jobs.isEmpty())
+        return;
+    if (!found->stream)
+        return; // its messages wait for the client's stream
+    if (m_protocol == SpaceProtocol::SseV3)
+        found->stream->send({{"msg", "close_stream"}});
+    found->stream->end();
+    m_sessions.erase(found);
+}

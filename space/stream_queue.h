@@ -1,0 +1,117 @@
+#pragma once
+
+#include "event_stream.h"
+#include "job_queue.h"
+#include "space_protocol.h"
+#include "translation_job.h"
+
+#include <QHash>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+
+class StreamQueue;
+
+// One job of a client that speaks server-sent events. Its messages go to its own stream
+// (protocol sse) or to its session's (sse_v1 and later), each naming the job's event_id.
+class StreamJob : public QObject, public QueuedJob {
+    Q_OBJECT
+
+public:
+    StreamJob(StreamQueue& owner, QString eventId, QString sessionHash, int fnIndex);
+
+    const QString& eventId() const { return m_eventId; }
+    const QString& sessionHash() const { return m_sessionHash; }
+    void setData(QJsonArray data);
+    // The job's own stream (protocol sse); null for jobs of a shared session stream.
+    EventStream* stream() const { return m_stream; }
+    void setStream(EventStream* stream) { m_stream = stream; }
+
+    void queued(int rank, int size) override;
+    void start() override;
+    // Stops the job: a waiting one leaves the queue, a running one stops generating. It ends
+    // with a failed "process_completed".
+    void cancel(const QString& reason);
+    // Its coroutine is still under way (the job deletes itself when it ends).
+    bool isRunning() const { return m_running; }
+
+private:
+    enum class State { Waiting, AwaitingData, Processing, Done };
+
+    QCoro::Task<> process();
+    void announceStart();
+    void generated(const QJsonArray& outputs);
+    void complete(const JobOutcome& outcome);
+    void send(QJsonObject message);
+
+    StreamQueue& m_owner;
+    QString m_eventId;
+    QString m_sessionHash;
+    int m_fnIndex;
+    QJsonArray m_data;
+    bool m_hasData = false;
+    State m_state = State::Waiting;
+    bool m_cancelled = false;
+    bool m_running = false;
+    bool m_engineFree = false;
+    QString m_cancelReason;
+    int m_queueSize = 0;
+    std::optional<QJsonArray> m_lastOutputs;
+    QPointer<EventStream> m_stream;
+    QTimer m_patience;
+};
+
+// The queue routes of a Space that plays Gradio 4.x or later: joining, the streams, the data of
+// protocol sse, and cancelling.
+class StreamQueue : public QObject {
+    Q_OBJECT
+
+public:
+    struct Timing {
+        std::chrono::milliseconds heartbeat{15'000};
+        std::chrono::milliseconds pace{0}; // between the steps of a generating job; 0: none
+    };
+
+    StreamQueue(SpaceProtocol protocol, JobQueue& queue, TranslationRunner& runner, Timing timing,
+                QObject* parent = nullptr);
+    ~StreamQueue() override;
+
+    // sse: GET {prefix}/queue/join?fn_index=N&session_hash=S opens the job's own stream.
+    void openJobStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    // sse: POST {prefix}/queue/data brings the data of the job named by its event_id.
+    QHttpServerResponse receiveData(const QJsonObject& body);
+    // sse_v1 on: POST {prefix}/queue/join with the job's data answers its event_id.
+    QHttpServerResponse join(const QJsonObject& body);
+    // sse_v1 on: GET {prefix}/queue/data?session_hash=S, the stream of all the session's jobs.
+    void openSessionStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    // POST {prefix}/cancel with {session_hash, fn_index, event_id}.
+    QHttpServerResponse cancel(const QJsonObject& body);
+
+private:
+    friend class StreamJob;
+
+    struct Session {
+        QPointer<EventStream> stream;
+        QList<StreamJob*> jobs;         // not yet completed
+        QList<QJsonObject> undelivered; // sent while no stream was open
+    };
+
+    StreamJob* find(const QString& eventId) const;
+    void deliver(StreamJob& job, const QJsonObject& message);
+    void finished(StreamJob& job);
+    // Ends a session's stream once it has nothing pending: "close_stream" first in sse_v3.
+    void closeIfIdle(const QString& sessionHash);
+    QString nextEventId();
+
+    SpaceProtocol m_protocol;
+    JobQueue& m_queue;
+    TranslationRunner& m_runner;
+    Timing m_timing;
+    QHash<QString, StreamJob*> m_jobs; // by event_id
+    QHash<QString, Session> m_sessions;
+    quint64 m_counter = 0;
+};
