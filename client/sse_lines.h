@@ -23,6 +23,7 @@ public:
 
 private:
     void endLine(QList<QByteArray>& events);
+    void drop(); // the event under way, for being too large
 
     qsizetype m_eventLimit;
     QByteArray m_line;

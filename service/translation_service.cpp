@@ -320,7 +320,7 @@ void TranslationService::cancel() {
     request->settled = true;
     request->cancelled = true;
     if (request->job)
-        request->job->cancel();
+        startDetached(request->job->cancel(), QStringLiteral("Cancelling the job failed"));
     setStage(Stage::Cancelled);
     emit requestSettled();
 }

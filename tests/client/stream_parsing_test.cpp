@@ -81,6 +81,11 @@ private slots:
         // The event completed before the oversized one still counts.
         QCOMPARE(reader.feed("data: 0\n\ndata: " + QByteArray(2000, 'x')), QList<QByteArray>{"0"});
         QVERIFY(reader.overflowed());
+        // Also when the oversized event arrives whole, in one piece.
+        gradio::SseLineReader whole(1024);
+        QCOMPARE(whole.feed("data: " + QByteArray(2000, 'x') + "\n\ndata: 2\n\n"),
+                 QList<QByteArray>{"2"});
+        QVERIFY(whole.overflowed());
         // It goes on with the next event rather than staying stuck on the refused one.
         QCOMPARE(reader.feed("\n\ndata: 1\n\n"), QList<QByteArray>{"1"});
     }

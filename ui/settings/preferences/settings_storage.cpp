@@ -3,7 +3,9 @@
 #include "identity.h"
 #include "preference_keys.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 
 namespace {
 
@@ -28,12 +30,15 @@ void SettingsStorage::write(const QString& key, const QString& text) {
         if (!kept.contains(stored))
             m_settings->remove(stored);
     // Written to disk now rather than at exit, so that a crash or kill loses nothing.
+    const QFileInfo before(m_settings->fileName());
+    const QDateTime changedBefore = before.exists() ? before.lastModified() : QDateTime();
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return;
     // QSettings keeps reporting the first error it met, also one from reading a damaged file
-    // before this write: read the file afresh to learn whether this write reached it.
-    m_settings = openSettings();
-    if (m_settings->value(key).toString() != text)
+    // before this write, and a second QSettings would see this write from its shared cache even
+    // when the disk did not: the file itself says whether the write replaced it.
+    const QFileInfo after(m_settings->fileName());
+    if (!after.isFile() || after.lastModified() == changedBefore)
         qWarning().noquote() << "Error writing preference" << key << "to" << m_settings->fileName();
 }
