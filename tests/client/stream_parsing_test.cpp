@@ -121,6 +121,7 @@ private slots:
         row("missing record key on the way", R"({"a": {}})", R"([["replace", ["b", "c"], 1]])",
             "null");
         row("index past the end", "[1]", R"([["replace", [1], 2]])", "null");
+        row("index beyond any integer", "[1]", R"([["add", [-1e120], 2]])", "null");
         row("index into a text", R"("abc")", R"([["replace", [0], "x"]])", "null");
         row("append to a number", "1", R"([["append", [], 2]])", "null");
         row("append a number to a text", R"("a")", R"([["append", [], 2]])", "null");
