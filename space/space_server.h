@@ -3,12 +3,12 @@
 #include "app_description.h"
 #include "engine.h"
 #include "file_store.h"
+#include "http_server.h"
 #include "job_queue.h"
 #include "space_protocol.h"
 #include "stream_queue.h"
 #include "translation_job.h"
 
-#include <QHttpServer>
 #include <QObject>
 #include <chrono>
 #include <memory>
@@ -23,7 +23,9 @@ public:
     struct Options {
         bool queued = true;
         int queueSize = 32;
-        qsizetype uploadLimit = 20 * 1024 * 1024;
+        HttpServer::Limits http;
+        QByteArray secret;                           // every request carries it when it is set
+        std::chrono::milliseconds answerTime{5'000}; // for a job's data once asked for it
         SpaceProtocol protocol = SpaceProtocol::WebSocket;
         QString apiPrefix; // "" or a path such as "/gradio_api"
         std::chrono::milliseconds heartbeat{15'000};
@@ -39,10 +41,10 @@ public:
 
 private:
     void route();
-    QHttpServerResponse upload(const QHttpServerRequest& request);
+    HttpResponse upload(const HttpRequest& request);
     void routeStreams();
-    void run(int fnIndex, const QHttpServerRequest& request, QHttpServerResponder&& responder);
-    QHttpServerResponse file(const QHttpServerRequest& request) const;
+    void run(int fnIndex, const HttpRequest& request, HttpResponder&& responder);
+    HttpResponse file(const HttpRequest& request) const;
     void acceptQueueSockets();
     app_description::Description description() const;
 
@@ -52,5 +54,5 @@ private:
     TranslationRunner m_runner;
     JobQueue m_queue;
     StreamQueue m_streams;
-    QHttpServer m_http;
+    HttpServer m_http;
 };

@@ -82,7 +82,8 @@ HttpReply SpaceProcess::rawGet(const QByteArray& target) {
     socket.connectToHost(QHostAddress::LocalHost, m_port);
     if (!socket.waitForConnected(waitMs))
         return {};
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port) +
+                 "\r\nConnection: close\r\n\r\n");
     // Read until the body announced by Content-Length is complete or the server closes.
     QByteArray response;
     qsizetype headerEnd = -1;

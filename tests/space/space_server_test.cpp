@@ -287,9 +287,11 @@ private slots:
             const QByteArray body = QJsonDocument(dataMessage(runInputs(path))).toJson();
             request.connectToHost(QHostAddress::LocalHost, space.port());
             QVERIFY(request.waitForConnected());
-            request.write("POST /run/run HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                          "Content-Type: application/json\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            request.write(
+                "POST /run/run HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(space.port()) +
+                "\r\n"
+                "Content-Type: application/json\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body);
             QVERIFY(request.waitForBytesWritten());
         } else {
             leaver.emplace(space);
