@@ -186,6 +186,7 @@ std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList
                             "endpoints cannot be called."));
 
     auto job = std::make_shared<Job>(label, fnIndex, appBase(), m_sessionHash);
+    job->setToken(m_options.hf_token);
     if (m_dialect.sharedStream() && !m_session) {
         Headers headers;
         if (!m_options.hf_token.isEmpty())

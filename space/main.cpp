@@ -115,8 +115,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("answer-timeout-ms"),
         QStringLiteral("Milliseconds a queued client has for its job's data once asked for it."),
         QStringLiteral("MS"), QStringLiteral("5000"));
+    const QCommandLineOption keepFiles(
+        QStringLiteral("keep-files-ms"),
+        QStringLiteral("Milliseconds an uploaded or translated file is kept after it is written."),
+        QStringLiteral("MS"), QStringLiteral("300000"));
     parser.addOptions({port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate,
-                       requestTime, answerTime});
+                       requestTime, answerTime, keepFiles});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(
@@ -150,6 +154,9 @@ int main(int argc, char* argv[]) {
     const int answerMs = parser.value(answerTime).toInt(&ok);
     if (!ok || answerMs < 1)
         return fail(QStringLiteral("--answer-timeout-ms takes a number of at least 1"));
+    const int keepMs = parser.value(keepFiles).toInt(&ok);
+    if (!ok || keepMs < 1)
+        return fail(QStringLiteral("--keep-files-ms takes a number of at least 1"));
     QString problem;
     std::unique_ptr<Engine> chosen = makeEngine(parser.value(engine), &problem);
     if (!chosen)
@@ -164,6 +171,7 @@ int main(int argc, char* argv[]) {
     options.generationPace = std::chrono::milliseconds(generateMs);
     options.http.requestTime = std::chrono::milliseconds(requestMs);
     options.answerTime = std::chrono::milliseconds(answerMs);
+    options.keepFiles = std::chrono::milliseconds(keepMs);
     options.secret = secret;
     SpaceServer server(std::move(chosen), options);
     const quint16 listening = server.listen(quint16(portNumber));

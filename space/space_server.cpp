@@ -44,6 +44,12 @@ SpaceServer::SpaceServer(std::unique_ptr<Engine> engine, Options options, QObjec
                 {options.heartbeat, options.generationPace, options.answerTime}),
       m_http(options.http) {
     m_http.setSecret(options.secret);
+    // Files go within a second of their time, or sooner when the time is shorter.
+    m_sweep.setInterval(
+        std::min<std::chrono::milliseconds>(options.keepFiles, std::chrono::seconds(1)));
+    connect(&m_sweep, &QTimer::timeout, this,
+            [this] { m_files.removeOlderThan(m_options.keepFiles); });
+    m_sweep.start();
     route();
     connect(&m_http.webSockets(), &QWebSocketServer::newConnection, this,
             &SpaceServer::acceptQueueSockets);
@@ -159,20 +165,17 @@ HttpResponse SpaceServer::upload(const HttpRequest& request) {
     if (!parts)
         return error(problem, Status::BadRequest);
 
-    QJsonArray paths;
+    QList<FileStore::Incoming> files;
     for (const multipart::Part& part : *parts) {
-        if (part.name != QLatin1String("files"))
-            continue;
-        const std::optional<QString> path =
-            m_files.store(part.data, part.fileName, uploadMediaType(part.contentType));
-        if (!path)
-            return error(QStringLiteral("The file could not be stored."),
-                         Status::InternalServerError);
-        paths.append(*path);
+        if (part.name == QLatin1String("files"))
+            files.append({part.data, part.fileName, uploadMediaType(part.contentType)});
     }
-    if (paths.isEmpty())
+    if (files.isEmpty())
         return error(QStringLiteral("No part named \"files\" was sent."), Status::BadRequest);
-    return HttpResponse(paths);
+    const std::optional<QStringList> paths = m_files.store(files);
+    if (!paths)
+        return error(QStringLiteral("The files could not be stored."), Status::InternalServerError);
+    return HttpResponse(QJsonArray::fromStringList(*paths));
 }
 
 void SpaceServer::run(int fnIndex, const HttpRequest& request, HttpResponder&& responder) {

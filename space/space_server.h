@@ -10,6 +10,7 @@
 #include "translation_job.h"
 
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 
@@ -24,8 +25,9 @@ public:
         bool queued = true;
         int queueSize = 32;
         HttpServer::Limits http;
-        QByteArray secret;                           // every request carries it when it is set
-        std::chrono::milliseconds answerTime{5'000}; // for a job's data once asked for it
+        QByteArray secret;                            // every request carries it when it is set
+        std::chrono::milliseconds answerTime{5'000};  // for a job's data once asked for it
+        std::chrono::milliseconds keepFiles{300'000}; // uploads and outputs, from their writing
         SpaceProtocol protocol = SpaceProtocol::WebSocket;
         QString apiPrefix; // "" or a path such as "/gradio_api"
         std::chrono::milliseconds heartbeat{15'000};
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<Engine> m_engine;
     Options m_options;
     FileStore m_files;
+    QTimer m_sweep;
     TranslationRunner m_runner;
     JobQueue m_queue;
     StreamQueue m_streams;
