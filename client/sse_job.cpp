@@ -89,7 +89,6 @@ QCoro::Task<> follow(const JobContext& context, Job& job, MessageFeed& feed,
 QCoro::Task<> runSseQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject request) {
     job->emitEvent({{"type", "status"}, {"stage", "pending"}, {"queue", true}});
     request.insert("session_hash", context.sessionHash);
-    job->setCancelRequest(context.apiBase + "/cancel");
 
     MessageFeed feed;
     job->setCloser([&feed] { feed.push({MessageFeed::Kind::Closed, {}, {}, false}); });

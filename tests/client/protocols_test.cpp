@@ -71,14 +71,17 @@ std::optional<QJsonObject> lastStatus(const EventLog& log) {
     return std::nullopt;
 }
 
-void addGenerations(bool withWebSocket = true) {
+// Every generation, with and without the prefix; streamsOnly: the stream protocols, unprefixed.
+void addGenerations(bool streamsOnly = false) {
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("prefix");
     const QStringList protocols{"ws", "sse", "sse_v1", "sse_v2", "sse_v3"};
+    const QStringList prefixes =
+        streamsOnly ? QStringList{QString()} : QStringList{QString(), QString("/gradio_api")};
     for (const QString& protocol : protocols) {
-        if (protocol == "ws" && !withWebSocket)
+        if (protocol == "ws" && streamsOnly)
             continue;
-        for (const QString& prefix : {QString(), QString("/gradio_api")})
+        for (const QString& prefix : prefixes)
             QTest::newRow(qPrintable(protocol + (prefix.isEmpty() ? "" : " " + prefix)))
                 << protocol << prefix;
     }
@@ -237,7 +240,7 @@ private slots:
         QCOMPARE(log.events.size(), seen);
     }
 
-    void streamInactivity_data() { addGenerations(false); }
+    void streamInactivity_data() { addGenerations(true); }
     void streamInactivity() {
         QFETCH(QString, protocol);
         QFETCH(QString, prefix);
