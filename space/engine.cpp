@@ -21,7 +21,12 @@ wav::Pcm16 requestSpeech(const QByteArray& audioWav) {
     if (pcm->sampleRate < lowestRate || pcm->sampleRate > highestRate)
         throw EngineError("The recording's sample rate of " + std::to_string(pcm->sampleRate) +
                           " Hz is outside 8000 to 48000 Hz.");
-    if (pcm->samples.size() / pcm->channels > longestSeconds * pcm->sampleRate)
-        throw EngineError("The recording is longer than 60 seconds.");
+    const qsizetype frames = pcm->samples.size() / pcm->channels;
+    if (frames > longestSeconds * pcm->sampleRate)
+        throw EngineError(QStringLiteral("The recording is %1 s long; this Space takes at most "
+                                         "%2 s of speech.")
+                              .arg(double(frames) / pcm->sampleRate, 0, 'f', 1)
+                              .arg(longestSeconds)
+                              .toStdString());
     return std::move(*pcm);
 }

@@ -16,6 +16,8 @@ using Status = HttpStatus;
 const QString filePrefix = QStringLiteral("/file=");
 // A queue message is a job's inputs as JSON: references to uploads, never the audio itself.
 constexpr qint64 queueMessageBytes = 256 * 1024;
+// run() takes the endpoint from the body's fn_index.
+constexpr int byFnIndex = -1;
 
 HttpResponse error(const QString& message, Status status) {
     return HttpResponse(QJsonObject{{"error", message}}, status);
@@ -101,6 +103,11 @@ void SpaceServer::route() {
                          run(index, request, std::move(responder));
                      });
     }
+    // Gradio 3.x's route for calls by fn_index.
+    m_http.route("POST", p + "/run/predict",
+                 [this](const HttpRequest& request, HttpResponder&& responder) {
+                     run(byFnIndex, request, std::move(responder));
+                 });
     at("POST", p + "/reset", [](const HttpRequest& request) {
         // Jobs end when their socket closes, so there is nothing left to cancel here.
         if (!jsonObject(request.body))
@@ -184,6 +191,16 @@ void SpaceServer::run(int fnIndex, const HttpRequest& request, HttpResponder&& r
         responder.write(error(QStringLiteral("Expected a JSON object with a \"data\" list."),
                               Status::BadRequest));
         return;
+    }
+    if (fnIndex == byFnIndex) {
+        const QJsonValue named = (*body)[QLatin1String("fn_index")];
+        if (!named.isDouble() || app_description::inputCount(named.toInt()) == 0 ||
+            named.toDouble() != named.toInt()) {
+            responder.write(error(QStringLiteral("There is no endpoint with this fn_index."),
+                                  Status::BadRequest));
+            return;
+        }
+        fnIndex = named.toInt();
     }
     if (m_queue.isFull()) {
         responder.write(error(QStringLiteral("This application is too busy. Keep trying!"),

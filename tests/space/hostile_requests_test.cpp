@@ -211,7 +211,7 @@ private slots:
             << "The recording's sample rate of 96000 Hz is outside 8000 to 48000 Hz.";
         QTest::newRow("61 seconds")
             << makeWav(8000, 1, 61 * 8000, [](int, int) { return qint16(0); })
-            << "The recording is longer than 60 seconds.";
+            << "The recording is 61.0 s long; this Space takes at most 60 s of speech.";
     }
 
     void recordingsBeyondTheBoundsAreRefusedBeforeTheyAreResampled() {

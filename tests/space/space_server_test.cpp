@@ -459,6 +459,26 @@ private slots:
                        QJsonDocument(QJsonObject{{"fn_index", 0}, {"session_hash", "x"}}).toJson());
         QCOMPARE(reset.status, 200);
     }
+
+    void callsByFnIndexRunThroughRunPredict() {
+        SpaceProcess space({"--no-queue"});
+        // dataMessage names fn_index 0, the seven inputs of "/run".
+        const QJsonObject body = dataMessage(runInputs(uploadOne(space, speech)));
+        const HttpReply reply =
+            space.post("/run/predict", "application/json", QJsonDocument(body).toJson());
+        QCOMPARE(reply.status, 200);
+        checkEchoedSpeech(space, reply.json()["data"][0]);
+
+        for (const QJsonValue index : {QJsonValue(7), QJsonValue(0.5), QJsonValue("0")}) {
+            QJsonObject wrong = body;
+            wrong["fn_index"] = index;
+            const HttpReply refused =
+                space.post("/run/predict", "application/json", QJsonDocument(wrong).toJson());
+            QCOMPARE(refused.status, 400);
+            QCOMPARE(refused.json()["error"].toString(),
+                     "There is no endpoint with this fn_index.");
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(SpaceServerTest)
