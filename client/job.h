@@ -64,8 +64,6 @@ public:
     // Servers with streams stop a job by POST to this address, naming its event once known;
     // without it, cancel asks "/reset" as 3.x servers want.
     void setCancelRequest(QString url) { m_cancelUrl = std::move(url); }
-    // Sent with the cancel or reset request, like every other request of the job.
-    void setToken(QString token) { m_token = std::move(token); }
     void setCancelEvent(QJsonValue eventId) { m_cancelEvent = std::move(eventId); }
     // The reset or cancel request of cancel().
     QCoro::Task<> sendCancelRequest();
@@ -78,7 +76,6 @@ private:
     int m_fnIndex;
     QString m_appBase;
     QString m_sessionHash;
-    QString m_token;
     QMap<QString, QList<Listener>> m_listeners;
     std::optional<QJsonObject> m_completion;
     QPointer<QWebSocket> m_socket;

@@ -394,8 +394,13 @@ private slots:
         QCOMPARE(uploaded.status, 200);
         const QString root = storeRoot(uploaded.json()[0].toString());
         QVERIFY(QFileInfo::exists(root));
+        // Clients still on the queue when it ends go with the server, not after it.
+        QueueClient waiting(space);
+        QCOMPARE(waiting.next()["msg"].toString(), "send_hash");
+        waiting.send({{"fn_index", 0}, {"session_hash", "waiting"}});
+        QCOMPARE(waiting.next()["msg"].toString(), "estimation");
         QCOMPARE(::kill(pid_t(space.processId()), signal), 0);
-        QVERIFY(space.waitForExit());
+        QVERIFY(space.waitForCleanExit());
         QVERIFY(!QFileInfo::exists(root));
     }
 };

@@ -42,8 +42,9 @@ void SpaceProcess::kill() {
     m_process.waitForFinished(waitMs);
 }
 
-bool SpaceProcess::waitForExit() {
-    return m_process.waitForFinished(waitMs);
+bool SpaceProcess::waitForCleanExit() {
+    return m_process.waitForFinished(waitMs) && m_process.exitStatus() == QProcess::NormalExit &&
+           m_process.exitCode() == 0;
 }
 
 QString SpaceProcess::base() const {

@@ -27,8 +27,9 @@ public:
     bool isRunning() const { return m_port != 0; }
     // Ends the process at once, as a crash or a lost host would, without closing its streams.
     void kill();
-    // Waits for the process to end by itself (after a signal, say).
-    bool waitForExit();
+    // Waits for the process to end by itself (after a signal, say); true when it ended normally
+    // with exit code 0.
+    bool waitForCleanExit();
     qint64 processId() const { return m_process.processId(); }
     quint16 port() const { return m_port; }
     QString base() const;
