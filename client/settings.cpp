@@ -19,9 +19,6 @@ std::chrono::milliseconds g_jobLimit{300'000};
 
 } // namespace
 
-QString defaultSpace() {
-    return fromEnvironment("ZARNU_SPACE", "https://facebook-seamless-m4t.hf.space/");
-}
 QString hub() {
     return fromEnvironment("ZARNU_HUB", "https://huggingface.co");
 }

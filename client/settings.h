@@ -7,7 +7,6 @@
 // limits after which a silent server counts as gone.
 namespace gradio::settings {
 
-QString defaultSpace(); // ZARNU_SPACE: the Space the program translates with
 QString hub();          // ZARNU_HUB: the hub's web API base address
 QString spacesDomain(); // ZARNU_SPACES_DOMAIN: the domain under which the hub serves Spaces
 QString apiInfo(); // ZARNU_API_INFO: the API-description service for older Spaces; may be empty

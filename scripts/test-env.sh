@@ -1,7 +1,8 @@
-# Sourced by the test command: starts a virtual display (Xvfb) and a private PulseAudio server
-# with two playback devices and a virtual microphone, and stops both when the shell exits.
+# Sourced by the test command: starts a virtual display (Xvfb), a private PulseAudio server
+# with two playback devices and a virtual microphone, and a private session bus with a Secret
+# Service (credential store), and stops them all when the shell exits.
 #
-# Exports DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER, and for tests:
+# Exports DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER, DBUS_SESSION_BUS_ADDRESS, and for tests:
 #   ZARNU_TEST_SINKS  the two playback devices, space-separated ("zarnu_speakers zarnu_headphones")
 #   ZARNU_TEST_MIC_FEED  the sink whose sound the virtual microphone ("virtual_mic") hears
 
@@ -11,6 +12,8 @@ chmod 700 "$zarnu_test_env_dir"
 zarnu_stop_test_env() {
     [[ -n "${zarnu_xvfb_pid:-}" ]] && kill "$zarnu_xvfb_pid" 2>/dev/null
     [[ -n "${PULSE_SERVER:-}" ]] && pactl exit 2>/dev/null
+    [[ -n "${zarnu_keyring_pid:-}" ]] && kill "$zarnu_keyring_pid" 2>/dev/null
+    [[ -n "${zarnu_bus_pid:-}" ]] && kill "$zarnu_bus_pid" 2>/dev/null
     rm -rf "$zarnu_test_env_dir"
 }
 trap zarnu_stop_test_env EXIT
@@ -50,3 +53,22 @@ for _ in $(seq 50); do
 done
 export ZARNU_TEST_SINKS="zarnu_speakers zarnu_headphones"
 export ZARNU_TEST_MIC_FEED="mic_feed"
+
+# Session bus and credential store: gnome-keyring's Secret Service with a login keyring of its
+# own, unlocked with an empty password, kept in this run's folder.
+if command -v dbus-daemon >/dev/null && command -v gnome-keyring-daemon >/dev/null; then
+    zarnu_bus_info=$(dbus-daemon --session --fork --nopidfile \
+        --address="unix:path=$zarnu_test_env_dir/bus" --print-address=1 --print-pid=1)
+    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$zarnu_bus_info")
+    zarnu_bus_pid=$(sed -n 2p <<<"$zarnu_bus_info")
+    mkdir -p "$zarnu_test_env_dir/data"
+    XDG_DATA_HOME="$zarnu_test_env_dir/data" gnome-keyring-daemon --foreground --unlock \
+        --components=secrets <<<"" >"$zarnu_test_env_dir/keyring.log" 2>&1 &
+    zarnu_keyring_pid=$!
+    for _ in $(seq 50); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+            grep -q true && break
+        sleep 0.1
+    done
+fi

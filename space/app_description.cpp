@@ -168,7 +168,9 @@ QJsonObject dependency(const Endpoint& endpoint, int index, const Description& d
         {"backend_fn", true},
         {"js", QJsonValue::Null},
         {"queue", d.queued ? QJsonValue(QJsonValue::Null) : QJsonValue(false)},
-        {"api_name", QString::fromUtf8(endpoint.apiName)},
+        {"api_name", index == runIndex && !d.runNamed
+                         ? QJsonValue(QJsonValue::Null)
+                         : QJsonValue(QString::fromUtf8(endpoint.apiName))},
         {"scroll_to_output", false},
         {"show_progress", "full"},
         {"every", QJsonValue::Null},
@@ -245,7 +247,11 @@ QJsonObject config(const Description& d) {
 
 QJsonObject info(const Description& d) {
     QJsonObject named;
-    for (const Endpoint& endpoint : endpoints(d)) {
+    const QList<Endpoint> all = endpoints(d);
+    for (int i = 0; i < all.size(); ++i) {
+        const Endpoint& endpoint = all[i];
+        if (i == runIndex && !d.runNamed)
+            continue;
         QJsonArray parameters;
         for (const Component& c : endpoint.inputs)
             parameters.append(infoItem(c, d, true));

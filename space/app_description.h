@@ -21,6 +21,9 @@ struct Description {
     QString apiPrefix;
     bool queued = true;
     bool generating = false; // jobs give their text out word by word before the end
+    // False: "/run" has no name (callable by its fn_index only), so "/s2st" is the one named
+    // translation endpoint, as on the second SeamlessM4T Space.
+    bool runNamed = true;
     QStringList sourceLanguages;
     QStringList targetLanguages;
 };

@@ -1,11 +1,17 @@
 #include "echo_engine.h"
 
-#include "language_tables.h"
 #include "wav.h"
 
 namespace {
 constexpr int outputRate = 16000;
 const QString textToText = QStringLiteral("T2TT (Text to Text translation)");
+
+// What the echo Space lists in its dropdowns, both ways: it gives the speech back whatever the
+// names, so these are only the ones it offers to pick from.
+QStringList languages() {
+    return {QStringLiteral("Catalan"), QStringLiteral("English"),    QStringLiteral("French"),
+            QStringLiteral("Italian"), QStringLiteral("Portuguese"), QStringLiteral("Spanish")};
+}
 } // namespace
 
 QCoro::Task<EngineResult> EchoEngine::translate(EngineRequest request) {
@@ -14,16 +20,16 @@ QCoro::Task<EngineResult> EchoEngine::translate(EngineRequest request) {
         result.text = request.text;
         co_return result;
     }
-    result.audioWav = wav::encode(wav::toMono(requestSpeech(request.audioWav), outputRate));
+    result.audioWav = wav::encode(toMono(requestSpeech(request.audioWav), outputRate));
     co_return result;
 }
 
 QStringList EchoEngine::sourceLanguages() const {
-    return ::sourceLanguages();
+    return languages();
 }
 
 QStringList EchoEngine::targetLanguages() const {
-    return ::targetLanguages();
+    return languages();
 }
 
 std::unique_ptr<Engine> makeEchoEngine() {

@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "audio_file.h"
+
 namespace {
 
 // The longest recording a job takes, and the sample rates a microphone records at.
@@ -9,11 +11,11 @@ constexpr int highestRate = 48000;
 
 } // namespace
 
-wav::Pcm16 requestSpeech(const QByteArray& audioWav) {
-    if (audioWav.isEmpty())
+Pcm16 requestSpeech(const QByteArray& recording) {
+    if (recording.isEmpty())
         throw EngineError("No input audio was given.");
     QString error;
-    std::optional<wav::Pcm16> pcm = wav::decode(audioWav, &error);
+    std::optional<Pcm16> pcm = decodeAudioFile(recording, &error);
     if (!pcm)
         throw EngineError(error.toStdString());
     // Checked before anything is resampled: a file that declares a rate of 1 Hz would

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wav.h"
+#include "pcm16.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -12,6 +12,7 @@
 struct EngineRequest {
     QString task;
     QString inputMode;
+    // The uploaded recording: WAV or Ogg Opus, whatever its label says.
     QByteArray audioWav;
     QString text;
     QString sourceLanguage;
@@ -40,6 +41,7 @@ public:
     virtual QStringList targetLanguages() const = 0;
 };
 
-// The request's recording as 16-bit PCM. Throws EngineError, saying why, when there is none or it
-// is not such a WAV file.
-wav::Pcm16 requestSpeech(const QByteArray& audioWav);
+// The request's recording as 16-bit PCM, read from WAV or Ogg Opus as its content shows. Throws
+// EngineError, saying why, when there is none, it cannot be read, its sample rate is outside
+// 8-48 kHz or it is longer than 60 s: checked before anything resamples it.
+Pcm16 requestSpeech(const QByteArray& recording);

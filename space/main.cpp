@@ -119,8 +119,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("keep-files-ms"),
         QStringLiteral("Milliseconds an uploaded or translated file is kept after it is written."),
         QStringLiteral("MS"), QStringLiteral("300000"));
+    const QCommandLineOption s2stOnly(
+        QStringLiteral("s2st-only"),
+        QStringLiteral("Name only /s2st, as the second SeamlessM4T Space does (/run keeps its "
+                       "fn_index but no name)."));
     parser.addOptions({port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate,
-                       requestTime, answerTime, keepFiles});
+                       s2stOnly, requestTime, answerTime, keepFiles});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(
@@ -173,6 +177,7 @@ int main(int argc, char* argv[]) {
     options.answerTime = std::chrono::milliseconds(answerMs);
     options.keepFiles = std::chrono::milliseconds(keepMs);
     options.secret = secret;
+    options.runNamed = !parser.isSet(s2stOnly);
     SpaceServer server(std::move(chosen), options);
     const quint16 listening = server.listen(quint16(portNumber));
     if (listening == 0) {

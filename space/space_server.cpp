@@ -74,6 +74,7 @@ app_description::Description SpaceServer::description() const {
     d.apiPrefix = m_options.apiPrefix;
     d.queued = m_options.queued;
     d.generating = m_options.generationPace.count() > 0;
+    d.runNamed = m_options.runNamed;
     d.sourceLanguages = m_engine->sourceLanguages();
     d.targetLanguages = m_engine->targetLanguages();
     return d;

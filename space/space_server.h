@@ -32,6 +32,7 @@ public:
         QString apiPrefix; // "" or a path such as "/gradio_api"
         std::chrono::milliseconds heartbeat{15'000};
         std::chrono::milliseconds generationPace{0}; // jobs generate, steps this far apart
+        bool runNamed = true;                        // false: "/s2st" is the only named endpoint
     };
 
     SpaceServer(std::unique_ptr<Engine> engine, Options options, QObject* parent = nullptr);

@@ -25,7 +25,8 @@ namespace {
 
 QIcon appIcon() {
     QIcon icon;
-    for (const char* file : {":/icons/32x32.png", ":/icons/128x128.png", ":/icons/128x128@2x.png"})
+    for (const char* file :
+         {":/icons/16x16.png", ":/icons/32x32.png", ":/icons/128x128.png", ":/icons/256x256.png"})
         icon.addFile(QString::fromLatin1(file));
     return icon;
 }
@@ -35,6 +36,8 @@ QIcon appIcon() {
 void runApplication(QGuiApplication& app, const QUrl& page) {
     identity::apply();
     QGuiApplication::setWindowIcon(appIcon());
+    // Lets the desktop match the window to its installed entry (the Wayland app id).
+    QGuiApplication::setDesktopFileName(identity::identifier);
 
     // Never destroyed: see endProcess.
     auto* engine = new QQmlApplicationEngine;

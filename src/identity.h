@@ -6,8 +6,9 @@
 namespace identity {
 
 inline const QString productName = QStringLiteral("Zarnu");
-inline const QString version = QStringLiteral("0.0.0");
-inline const QString identifier = QStringLiteral("app.zarnu.zarnu");
+// The version and the identifier come from the build, which also names the installed files by them.
+inline const QString version = QStringLiteral(ZARNU_VERSION);
+inline const QString identifier = QStringLiteral(ZARNU_APP_ID);
 
 // Sets the application's name, version and organisation from the identity.
 void apply();

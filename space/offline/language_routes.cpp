@@ -1,7 +1,6 @@
 #include "language_routes.h"
 
 #include "engine.h"
-#include "language_tables.h"
 
 #include <QHash>
 
@@ -24,10 +23,6 @@ const QHash<QString, LanguageRoute>& routes() {
     return table;
 }
 
-std::string quoted(const QString& name) {
-    return "\"" + name.toStdString() + "\"";
-}
-
 std::string listed(const QStringList& names) {
     QString text;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -41,19 +36,12 @@ std::string listed(const QStringList& names) {
 } // namespace
 
 QStringList servedTargets() {
-    QStringList served;
-    for (const QString& name : targetLanguages()) {
-        if (routes().contains(name))
-            served.append(name);
-    }
+    QStringList served = routes().keys();
+    served.sort();
     return served;
 }
 
 LanguageRoute languageRoute(const QString& source, const QString& target) {
-    if (!sourceLanguages().contains(source))
-        throw EngineError(quoted(source) + " is not a source language this Space knows.");
-    if (!targetLanguages().contains(target))
-        throw EngineError(quoted(target) + " is not a target language this Space knows.");
     const std::string pair = source.toStdString() + " to " + target.toStdString();
     if (source != english)
         throw EngineError("This Space cannot translate " + pair +

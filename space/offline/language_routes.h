@@ -11,9 +11,9 @@ struct LanguageRoute {
     QByteArray voice;
 };
 
-// The route for a pair of names from the program's language tables. Throws EngineError, naming
-// the pair, when the names are unknown or the engine cannot serve the pair.
+// The route for a pair of language names, taken verbatim. Throws EngineError, naming the pair,
+// when the engine cannot serve it.
 LanguageRoute languageRoute(const QString& source, const QString& target);
 
-// The target names the engine serves, in table order.
+// The target names the engine serves, in character-code order.
 QStringList servedTargets();

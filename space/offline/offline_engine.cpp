@@ -36,17 +36,17 @@ private:
     QString m_laps;
 };
 
-wav::Pcm16 readSpeech(const QByteArray& file) {
-    return wav::toMono(requestSpeech(file), speechRate);
+Pcm16 readSpeech(const QByteArray& file) {
+    return toMono(requestSpeech(file), speechRate);
 }
 
-wav::Pcm16 noSpeech() {
-    return wav::Pcm16{speechRate, 1, {}};
+Pcm16 noSpeech() {
+    return Pcm16{speechRate, 1, {}};
 }
 
-EngineResult spoken(const wav::Pcm16& speech, const QString& text) {
+EngineResult spoken(const Pcm16& speech, const QString& text) {
     EngineResult result;
-    result.audioWav = wav::encode(wav::toMono(speech, speechRate));
+    result.audioWav = wav::encode(toMono(speech, speechRate));
     result.text = text;
     return result;
 }
@@ -72,7 +72,7 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
                           request.task.toStdString() + "\".");
     const LanguageRoute route = languageRoute(request.sourceLanguage, request.targetLanguage);
     StageClock clock;
-    const wav::Pcm16 speech = readSpeech(request.audioWav);
+    const Pcm16 speech = readSpeech(request.audioWav);
     clock.lap("read");
 
     QString text;
@@ -96,24 +96,24 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     }
     clock.lap("translate");
 
-    wav::Pcm16 translated = noSpeech();
+    Pcm16 translated = noSpeech();
     if (!text.isEmpty()) {
         // Synthesis of a long text takes a while too: on a worker thread as well.
         const std::shared_ptr<SpeechSynthesiser> synthesiser = m_synthesiser;
         const QByteArray voice = route.voice;
         // Its error comes back as a value: a QFuture carries no exception of ours.
-        QFuture<std::variant<wav::Pcm16, std::string>> synthesis =
-            QtConcurrent::run([synthesiser, text, voice]() -> std::variant<wav::Pcm16, std::string> {
+        QFuture<std::variant<Pcm16, std::string>> synthesis =
+            QtConcurrent::run([synthesiser, text, voice]() -> std::variant<Pcm16, std::string> {
                 try {
                     return synthesiser->speak(text, voice);
                 } catch (const EngineError& error) {
                     return std::string(error.what());
                 }
             });
-        const std::variant<wav::Pcm16, std::string> spokenText = co_await synthesis;
+        const std::variant<Pcm16, std::string> spokenText = co_await synthesis;
         if (const auto* failure = std::get_if<std::string>(&spokenText))
             throw EngineError(*failure);
-        translated = std::get<wav::Pcm16>(spokenText);
+        translated = std::get<Pcm16>(spokenText);
     }
     EngineResult result = spoken(translated, text);
     clock.lap("speak");

@@ -39,9 +39,9 @@ SpeechSynthesiser::~SpeechSynthesiser() {
     g_alive = false;
 }
 
-wav::Pcm16 SpeechSynthesiser::speak(const QString& text, const QByteArray& voice) {
+Pcm16 SpeechSynthesiser::speak(const QString& text, const QByteArray& voice) {
     const std::lock_guard lock(m_busy);
-    wav::Pcm16 speech{m_sampleRate, 1, {}};
+    Pcm16 speech{m_sampleRate, 1, {}};
     if (espeak_SetVoiceByName(voice.constData()) != EE_OK)
         throw EngineError("The espeak-ng voice \"" + voice.toStdString() + "\" is missing.");
     const QByteArray utf8 = text.toUtf8();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wav.h"
+#include "pcm16.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +18,7 @@ public:
     // `text` spoken by the espeak-ng voice named `voice`, as mono 16-bit samples at the
     // library's own rate. Throws EngineError when the voice is missing or synthesis fails.
     // Safe from any thread: calls take turns.
-    wav::Pcm16 speak(const QString& text, const QByteArray& voice);
+    Pcm16 speak(const QString& text, const QByteArray& voice);
 
 private:
     explicit SpeechSynthesiser(int sampleRate) : m_sampleRate(sampleRate) {}

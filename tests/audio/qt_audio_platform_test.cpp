@@ -1,9 +1,10 @@
 // The Qt Multimedia audio platform against the test environment's PulseAudio server: two null
 // sinks (zarnu_speakers, the default, and zarnu_headphones) and a virtual microphone.
 #include "audio/qt_audio_platform.h"
-#include "audio/wav.h"
 #include "file_server.h"
+#include "ogg_opus.h"
 #include "sound_check.h"
+#include "wav.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,28 +46,8 @@ class QtAudioPlatformTest : public QObject {
     QTemporaryDir dir;
     QString speech;
 
-    // Records the default microphone while the speech is fed into it; the joined recording.
-    QByteArray recordSpeech() {
-        const auto capture = QCoro::waitFor(platform.openCapture());
-        const auto recorder = platform.createRecorder(capture);
-        QList<QByteArray> pieces;
-        int stopNotices = 0;
-        connect(recorder.get(), &AudioRecorder::dataAvailable,
-                [&](const QByteArray& piece) { pieces.append(piece); });
-        connect(recorder.get(), &AudioRecorder::stopped, [&] { ++stopNotices; });
-        recorder->start();
-        if (!feedMicrophone(speech))
-            qWarning("paplay failed");
-        recorder->stop();
-        // All data comes after the stop, never at once.
-        if (!pieces.isEmpty() || stopNotices != 0)
-            return "delivered before the stop";
-        if (!QTest::qWaitFor([&] { return stopNotices > 0; }, 5000))
-            return "no stop notice";
-        capture->release();
-        if (stopNotices != 1)
-            return "stop notices: " + QByteArray::number(stopNotices);
-        return AudioPlatform::join(pieces, QStringLiteral("audio/wav")).bytes;
+    QByteArray recordSpeech(qsizetype* captured = nullptr) {
+        return recordMicrophone(platform, speech, captured);
     }
 
 private slots:
@@ -95,18 +76,24 @@ private slots:
         QVERIFY(microphoneListed);
     }
 
-    void recordsTheMicrophoneAsSixteenKilohertzMonoWav() {
-        const QByteArray recording = recordSpeech();
-        const auto wav = parseWav(recording);
-        QVERIFY2(wav, recording.left(40).constData());
-        QCOMPARE(wav->format, 1);
-        QCOMPARE(wav->channels, 1);
-        QCOMPARE(wav->sampleRate, 16000);
-        QCOMPARE(wav->bitsPerSample, 16);
-        // flite says the sentence in about 3 s.
-        const double seconds = wav->samples.size() / 32000.0;
+    void recordsTheMicrophoneAsOggOpusOfTheSameLength() {
+        qsizetype captured = 0;
+        const QByteArray recording = recordSpeech(&captured);
+        QString error;
+        const std::optional<Pcm16> decoded = oggopus::decode(recording, &error);
+        QVERIFY2(decoded, qPrintable(error + ": " + recording.left(40).toHex()));
+        // flite says the sentence in about 3 s, at about 3 KB a second.
+        const double seconds = decoded->seconds();
+        const double capturedSeconds = captured / 32000.0;
+        QVERIFY2(
+            std::abs(seconds - capturedSeconds) <= 0.040,
+            qPrintable(
+                QStringLiteral("%1 s decoded, %2 s captured").arg(seconds).arg(capturedSeconds)));
         QVERIFY2(seconds > 2.0 && seconds < 8.0, QByteArray::number(seconds).constData());
-        QVERIFY2(rms(wav->samples) > heard, QByteArray::number(rms(wav->samples)).constData());
+        QVERIFY2(recording.size() / seconds < 4000,
+                 QByteArray::number(recording.size()).constData());
+        QVERIFY2(rms(decoded->samples) > heard,
+                 QByteArray::number(rms(decoded->samples)).constData());
     }
 
     void recorderEndsWhenTheCaptureIsReleased() {
@@ -182,7 +169,7 @@ private slots:
     }
 
     void newSourceCutsOffAndPlaysFromTheStart() {
-        const QByteArray silence = wavFromPcm16(QByteArray(16000 * 2 * 6, '\0'), 16000, 1);
+        const QByteArray silence = wav::encode(Pcm16{16000, 1, QList<qint16>(16000 * 6, 0)});
         QFile file(speech);
         QVERIFY(file.open(QIODevice::ReadOnly));
         FileServer quiet(silence);

@@ -85,6 +85,12 @@ private:
     QString m_name;
 };
 
+void ScriptedAudioPlatform::replugDevices(const QList<MediaDeviceInfo>& now) {
+    devices = now;
+    if (m_devicesChanged)
+        m_devicesChanged();
+}
+
 void ScriptedAudioPlatform::loseMicrophone() {
     if (const auto capture = m_lastCapture.lock())
         capture->release();

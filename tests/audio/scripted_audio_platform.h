@@ -30,6 +30,9 @@ public:
     bool hasOutputDevice(const QString& deviceId) const;
     // The microphone last opened goes away, as when it is unplugged: its capture ends.
     void loseMicrophone();
+    // The device list becomes `now`, as when a device is plugged in or out, and the watcher is
+    // told.
+    void replugDevices(const QList<MediaDeviceInfo>& now);
 
     QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() override;
     std::unique_ptr<AudioRecorder>
@@ -37,6 +40,7 @@ public:
     QCoro::Task<LocatorResponse> readLocator(const QString& locator) override;
     bool enumerationOffered() const override { return enumerationAvailable; }
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
+    void watchDevices(std::function<void()> changed) override { m_devicesChanged = changed; }
     std::unique_ptr<AudioPlayer>
     createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) override;
     std::unique_ptr<AudioPlayer> createLocationPlayer(const QString& location) override;
@@ -44,6 +48,7 @@ public:
 private:
     friend class ScriptedPlayer;
     QStringList m_log;
+    std::function<void()> m_devicesChanged;
     std::weak_ptr<AudioCapture> m_lastCapture;
     int m_livePlayers = 0;
     int m_playersMade = 0;

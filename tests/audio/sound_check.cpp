@@ -1,5 +1,8 @@
 #include "sound_check.h"
 
+#include "audio/qt_audio_platform.h"
+#include "audio/qt_capture.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
@@ -7,34 +10,6 @@
 #include <cmath>
 
 namespace soundcheck {
-
-std::optional<Wav> parseWav(const QByteArray& bytes) {
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        return std::nullopt;
-    Wav wav;
-    bool haveFormat = false;
-    qsizetype at = 12;
-    while (at + 8 <= bytes.size()) {
-        const QByteArray id = bytes.mid(at, 4);
-        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-        const qsizetype body = at + 8;
-        if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
-            const char* f = bytes.constData() + body;
-            wav.format = qFromLittleEndian<quint16>(f);
-            wav.channels = qFromLittleEndian<quint16>(f + 2);
-            wav.sampleRate = int(qFromLittleEndian<quint32>(f + 4));
-            wav.bitsPerSample = qFromLittleEndian<quint16>(f + 14);
-            haveFormat = true;
-        } else if (id == "data") {
-            if (!haveFormat || body + qsizetype(size) > bytes.size())
-                return std::nullopt;
-            wav.samples = bytes.mid(body, size);
-            return wav;
-        }
-        at = body + size + (size % 2);
-    }
-    return std::nullopt;
-}
 
 double rms(const QByteArray& pcm16) {
     const qsizetype count = pcm16.size() / 2;
@@ -46,6 +21,13 @@ double rms(const QByteArray& pcm16) {
         sum += sample * sample;
     }
     return std::sqrt(sum / double(count));
+}
+
+double rms(const QList<qint16>& samples) {
+    double sum = 0;
+    for (const qint16 sample : samples)
+        sum += (sample / 32768.0) * (sample / 32768.0);
+    return samples.isEmpty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
 QString speak(const QString& dir, const QString& text) {
@@ -81,6 +63,37 @@ MonitorTap::MonitorTap(const QString& sink) {
                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
                    QStringLiteral("--channels=1"), QStringLiteral("--raw")});
     m_parec.waitForStarted();
+}
+
+QByteArray recordMicrophone(QtAudioPlatform& platform, const QString& wavPath,
+                            qsizetype* captured) {
+    const auto capture = QCoro::waitFor(platform.openCapture());
+    const auto recorder = platform.createRecorder(capture);
+    QList<QByteArray> pieces;
+    int stopNotices = 0;
+    bool recording = true;
+    qsizetype pcmBytes = 0;
+    QObject::connect(recorder.get(), &AudioRecorder::dataAvailable,
+                     [&](const QByteArray& piece) { pieces.append(piece); });
+    QObject::connect(recorder.get(), &AudioRecorder::stopped, [&] { ++stopNotices; });
+    QObject::connect(static_cast<QtCapture*>(capture.get()), &QtCapture::audio,
+                     [&](const QByteArray& pcm) { pcmBytes += recording ? pcm.size() : 0; });
+    recorder->start();
+    if (!feedMicrophone(wavPath))
+        qWarning("paplay failed");
+    recorder->stop();
+    recording = false;
+    if (captured)
+        *captured = pcmBytes;
+    // All data comes after the stop, never at once.
+    if (!pieces.isEmpty() || stopNotices != 0)
+        return "delivered before the stop";
+    if (!QTest::qWaitFor([&] { return stopNotices > 0; }, 5000))
+        return "no stop notice";
+    capture->release();
+    if (stopNotices != 1)
+        return "stop notices: " + QByteArray::number(stopNotices);
+    return AudioPlatform::join(pieces, QStringLiteral("audio/wav")).bytes;
 }
 
 MonitorTap::~MonitorTap() {

@@ -1,6 +1,6 @@
 #include "local_space_calls.h"
 
-#include "wav_fixture.h"
+#include "audio_fixture.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -1,9 +1,10 @@
 // The client and zarnu-call against a real local Space process.
+#include "audio_fixture.h"
 #include "files.h"
 #include "fixtures.h"
 #include "local_space_calls.h"
 #include "space_process.h"
-#include "wav_fixture.h"
+#include "wav.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,12 +47,11 @@ private slots:
         const QString address = speech.value("data").toString();
         QCOMPARE(address, m_space.base() + "/file=" + speech.value("name").toString());
 
-        const WavContent translated = readWav(fetch(address));
-        const WavContent original = readWav(recording());
-        QCOMPARE(translated.rate, 16000);
-        QCOMPARE(translated.channels, 1);
-        QCOMPARE(translated.bits, 16);
-        QCOMPARE(translated.samples, original.samples);
+        const std::optional<Pcm16> translated = wav::decode(fetch(address));
+        QVERIFY(translated);
+        QCOMPARE(translated->sampleRate, 16000);
+        QCOMPARE(translated->channels, 1);
+        QCOMPARE(translated->samples, wav::decode(recording())->samples);
     }
 
     void callPrintsEveryEvent() {
@@ -79,7 +79,8 @@ private slots:
         const QString address =
             data_lines[0].value("data").toArray().at(0).toObject().value("data").toString();
         QVERIFY(address.startsWith(m_space.base() + "/file="));
-        QCOMPARE(readWav(fetch(address)).samples, readWav(recording()).samples);
+        QCOMPARE(wav::decode(fetch(address)).value_or(Pcm16{}).samples,
+                 wav::decode(recording())->samples);
         for (const QJsonObject& line : call.lines) {
             QCOMPARE(line.value("endpoint").toString(), "/run");
             QCOMPARE(line.value("fn_index").toInt(), 0);

@@ -1,11 +1,12 @@
 // The same jobs against the local Space in every Gradio generation it plays, with and without
 // the API prefix of 5.x: the client must find the protocol from /config alone.
+#include "audio_fixture.h"
 #include "error.h"
 #include "fixtures.h"
 #include "local_space_calls.h"
 #include "settings.h"
 #include "space_process.h"
-#include "wav_fixture.h"
+#include "wav.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,8 +129,8 @@ private slots:
         const QJsonObject speech = translated.value("data").toArray().at(0).toObject();
         QVERIFY(speech.value("is_file").toBool());
         QCOMPARE(speech.value("data").toString(), c.files + speech.value("name").toString());
-        QCOMPARE(readWav(fetch(speech.value("data").toString())).samples,
-                 readWav(recording()).samples);
+        QCOMPARE(wav::decode(fetch(speech.value("data").toString())).value_or(Pcm16{}).samples,
+                 wav::decode(recording())->samples);
 
         // A job the server fails names the server's reason.
         QCOMPARE(failureOf(c.client->predict("/s2st", s2stJob(QVariant()))),

@@ -1,7 +1,6 @@
 #include "apertium_pipeline.h"
 #include "engine.h"
 #include "language_routes.h"
-#include "language_tables.h"
 #include "speech_recogniser.h"
 #include "text_cleanup.h"
 
@@ -83,7 +82,7 @@ private slots:
         const LanguageRoute route = languageRoute(QStringLiteral("English"), target);
         QCOMPARE(route.modes, modes);
         QCOMPARE(route.voice, voice);
-        QVERIFY(targetLanguages().contains(target));
+        QVERIFY(servedTargets().contains(target));
     }
 
     void namesThePairItCannotServe_data() {
@@ -100,18 +99,16 @@ private slots:
             << "English"
             << "This Space cannot translate Spanish to English: it understands English speech "
                "only.";
-        QTest::newRow("source name not in the table")
-            << "Klingon"
-            << "Spanish"
-            << "\"Klingon\" is not a source language this Space knows.";
-        QTest::newRow("target name not in the table")
+        QTest::newRow("unknown target")
             << "English"
-            << "Galician"
-            << "\"Galician\" is not a target language this Space knows.";
+            << "Klingon"
+            << "This Space cannot translate English to Klingon: it speaks only Catalan, English, "
+               "French, Italian, Portuguese and Spanish.";
         QTest::newRow("names are taken verbatim")
             << "english"
             << "Spanish"
-            << "\"english\" is not a source language this Space knows.";
+            << "This Space cannot translate english to Spanish: it understands English speech "
+               "only.";
     }
 
     void namesThePairItCannotServe() {

@@ -1,11 +1,16 @@
+#include "audio/qt_audio_platform.h"
+#include "audio_fixture.h"
+#include "ogg_opus.h"
+#include "sound_check.h"
 #include "space_process.h"
-#include "wav_fixture.h"
+#include "wav.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +92,12 @@ class OfflineSpaceTest : public QObject {
                     QStringLiteral("converted.wav"));
     }
 
+    // The same speech as the app records it: Ogg Opus from 16 kHz mono.
+    QByteArray opus(const QByteArray& wav) {
+        const Pcm16 speech = toMono(wav::decode(wav).value_or(Pcm16{16000, 1, {}}), 16000);
+        return makeOggOpus(int(speech.samples.size()), [&](int f) { return speech.samples[f]; });
+    }
+
     // One "/run" job over the queue socket, as the app sends it.
     Outcome translate(const QByteArray& wav, const QString& source, const QString& target) {
         Outcome outcome;
@@ -125,13 +136,12 @@ class OfflineSpaceTest : public QObject {
     }
 
     void verifySpeechWav(const QByteArray& file) {
-        const WavContent wav = readWav(file);
-        QCOMPARE(wav.format, 1);
-        QCOMPARE(wav.channels, 1);
-        QCOMPARE(wav.rate, 16000);
-        QCOMPARE(wav.bits, 16);
-        QVERIFY2(wav.samples.size() > 16000 / 2, qPrintable(QString::number(wav.samples.size())));
-        QVERIFY2(rms(wav.samples) > 500, qPrintable(QString::number(rms(wav.samples))));
+        const std::optional<Pcm16> wav = wav::decode(file);
+        QVERIFY(wav);
+        QCOMPARE(wav->channels, 1);
+        QCOMPARE(wav->sampleRate, 16000);
+        QVERIFY2(wav->samples.size() > 16000 / 2, qPrintable(QString::number(wav->samples.size())));
+        QVERIFY2(rms(wav->samples) > 500, qPrintable(QString::number(rms(wav->samples))));
     }
 
 private slots:
@@ -163,7 +173,7 @@ private slots:
                                                    << "The WAV format chunk is too short.";
         QTest::newRow("not a WAV file") << QByteArray(4000, 'x') << "English"
                                         << "Spanish"
-                                        << "The audio is not a WAV file.";
+                                        << "The audio is neither a WAV nor an Ogg Opus file.";
         QTest::newRow("longer than a minute")
             << makeWav(8000, 1, 8000 * 61, [](int, int) { return qint16(0); }) << "English"
             << "Spanish"
@@ -187,10 +197,11 @@ private slots:
                       QStringLiteral("English"), QStringLiteral("Spanish"));
         QVERIFY(outcome.success);
         QCOMPARE(outcome.text, QString());
-        const WavContent wav = readWav(outcome.speech);
-        QCOMPARE(wav.rate, 16000);
-        QCOMPARE(wav.channels, 1);
-        QCOMPARE(wav.samples.size(), 0);
+        const std::optional<Pcm16> wav = wav::decode(outcome.speech);
+        QVERIFY(wav);
+        QCOMPARE(wav->sampleRate, 16000);
+        QCOMPARE(wav->channels, 1);
+        QCOMPARE(wav->samples.size(), 0);
     }
 
     void recognisesSpeechClosely_data() {
@@ -202,6 +213,7 @@ private slots:
             QTest::addRow("%s, 16 kHz mono", qPrintable(sentence)) << sentence << slt;
             QTest::addRow("%s, 8 kHz mono", qPrintable(sentence))
                 << sentence << converted(slt, 8000, 1);
+            QTest::addRow("%s, Ogg Opus", qPrintable(sentence)) << sentence << opus(slt);
             QTest::addRow("%s, 44.1 kHz stereo", qPrintable(sentence))
                 << sentence << converted(flite(sentence, QStringLiteral("rms")), 44100, 2);
         }
@@ -221,6 +233,29 @@ private slots:
         QVERIFY(outcome.text.front().isUpper());
         QVERIFY(outcome.text.endsWith(sentence.back()));
         verifySpeechWav(outcome.speech);
+    }
+
+    void recognisesSpeechRecordedByTheApp() {
+        // flite speech into the virtual microphone, recorded as the app records it.
+        const QString sentence = QStringLiteral("Where is the train station?");
+        const QString speech = scratch.filePath(QStringLiteral("spoken.wav"));
+        QFile file(speech);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(flite(sentence, QStringLiteral("slt")));
+        file.close();
+        QtAudioPlatform platform;
+        // The first capture after the sound server starts can come back short.
+        soundcheck::recordMicrophone(platform, speech);
+        const QByteArray recording = soundcheck::recordMicrophone(platform, speech);
+        QString error;
+        QVERIFY2(oggopus::decode(recording, &error), qPrintable(error + ": " + recording.left(40)));
+
+        const Outcome outcome =
+            translate(recording, QStringLiteral("English"), QStringLiteral("English"));
+        QVERIFY2(outcome.success, qPrintable(outcome.error));
+        const double rate = wordErrorRate(sentence, outcome.text);
+        qInfo("WER %.2f: \"%s\"", rate, qPrintable(outcome.text));
+        QVERIFY2(rate <= 0.25, qPrintable(outcome.text));
     }
 
     void translatesIntoSpanish_data() {
@@ -258,5 +293,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(OfflineSpaceTest)
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int result = [&] {
+        OfflineSpaceTest test;
+        return QTest::qExec(&test, argc, argv);
+    }();
+    // Qt Multimedia 6.4 can crash in its PulseAudio shutdown; the result is already reported.
+    std::fflush(nullptr);
+    _exit(result);
+}
 #include "offline_space_test.moc"

@@ -83,7 +83,9 @@ private slots:
     // text follows the state; leaving closes it.
     void pointerOpensAndClosesTheTooltip() {
         QQuickWindow* window = show();
-        QVERIFY(!tooltipOpen());
+        // The display's own pointer can sit where the button appears and open the tooltip before
+        // the test moves it away; it must close once the pointer has left.
+        QTRY_VERIFY(!tooltipOpen());
 
         QTest::mouseMove(window, centre() + QPoint(85, 0)); // in the 130 px box, off the disc
         QVERIFY(!tooltipOpen());

@@ -84,9 +84,33 @@ private slots:
         QCOMPARE(rig.preferences.outputDevice(), "spk");
         QCOMPARE(rig.store.value("outputdevice"), "\"spk\"");
         QCOMPARE(rig.passes.size(), 2);
-        QVERIFY(rig.routing.hasCapture());
+        // No monitor is chosen, so the microphone stays closed.
+        QVERIFY(!rig.routing.hasCapture());
+        QCOMPARE(platform.log().filter("capture"), QStringList());
         QVERIFY(!rig.routing.isMonitoring());
         QVERIFY(!rig.store.contains("inputdevice"));
+    }
+
+    // Devices plugged in or out reach the list at once, without a pass and without opening the
+    // microphone; a first device plugged into a machine that had none becomes the output.
+    void pluggedDevicesAreListedAtOnce() {
+        TestPlatform platform;
+        Rig rig(platform);
+        rig.routing.start();
+        QTest::qWait(20);
+        QVERIFY(rig.preferences.devices().isEmpty());
+        platform.replugDevices({microphone, output("usb", "USB Headset")});
+        QTRY_COMPARE(deviceIds(rig.preferences), QStringList{"usb"});
+        QCOMPARE(rig.preferences.outputDevice(), "usb");
+        const qsizetype passes = rig.passes.size();
+        platform.replugDevices({output("usb", "USB Headset"), output("hp", "Headphones")});
+        QTRY_COMPARE(deviceIds(rig.preferences), (QStringList{"usb", "hp"}));
+        platform.replugDevices({output("hp", "Headphones")});
+        QTRY_COMPARE(deviceIds(rig.preferences), QStringList{"hp"});
+        // The choice of an unplugged device stands, as a stored choice does.
+        QCOMPARE(rig.preferences.outputDevice(), "usb");
+        QCOMPARE(rig.passes.size(), passes);
+        QCOMPARE(platform.log().filter("capture"), QStringList());
     }
 
     void storedOutputMeansASinglePass() {
@@ -167,9 +191,8 @@ private slots:
         rig.preferences.updateInputDevice("hp");
         QTRY_VERIFY(rig.routing.isMonitoring());
         QCOMPARE(platform.log(),
-                 (QStringList{"capture released", "capture opened",
-                              "player 1 created for the microphone", "player 1 output hp",
-                              "player 1 play", "devices listed"}));
+                 (QStringList{"capture opened", "player 1 created for the microphone",
+                              "player 1 output hp", "player 1 play", "devices listed"}));
 
         // Moving the monitor: the old player falls silent before the new one plays.
         platform.clearLog();

@@ -5,6 +5,8 @@
 #include "palette.h"
 #include "preferences/preferences.h"
 #include "scripted_audio_platform.h"
+#include "scripted_spaces.h"
+#include "service_settings.h"
 #include "theme.h"
 #include "window_checks.h"
 
@@ -14,6 +16,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <string_view>
 
 using namespace windowcheck;
@@ -21,7 +24,7 @@ using namespace windowcheck;
 namespace {
 
 const QStringList pickerNames{"InputDevicePicker", "OutputDevicePicker", "FromLanguagePicker",
-                              "ToLanguagePicker", "ThemePicker"};
+                              "ToLanguagePicker",  "ThemePicker",        "ServicePicker"};
 
 // Every item of the visual tree below the root.
 QList<QQuickItem*> allItems(QQuickItem* root) {
@@ -49,9 +52,25 @@ class SettingsScreenTest : public QObject {
     QString shown(const QString& picker) { return item(picker)->property("shownText").toString(); }
     bool isOpen(QQuickItem* picker) { return picker->property("open").toBool(); }
 
+    // Scrolls the page so that the whole item shows, as the user would with the wheel.
+    void scrollIntoView(QQuickItem* target) {
+        QQuickItem* page = target->parentItem();
+        while (page && !page->inherits("QQuickFlickable"))
+            page = page->parentItem();
+        if (!page)
+            return;
+        const QRectF box = target->mapRectToItem(page, target->boundingRect());
+        if (box.bottom() > page->height())
+            page->setProperty("contentY", page->property("contentY").toReal() + box.bottom() -
+                                              page->height() + 8);
+        else if (box.top() < 0)
+            page->setProperty("contentY", page->property("contentY").toReal() + box.top() - 8);
+        QTest::qWait(50);
+    }
     // Opens a picker with a press on its trigger and waits for the list's entrance.
     QQuickItem* openByMouse(const QString& name) {
         QQuickItem* picker = item(name);
+        scrollIntoView(picker);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(picker));
         [&] { QTRY_VERIFY(isOpen(picker)); }();
         QTest::qWait(200);
@@ -90,16 +109,23 @@ private slots:
     void firstStartShowsTheDefaults() {
         showSettings();
         QStringList labels;
-        for (const QString& text :
-             {"Input Device :", "Output Device :", "Translate from :", "To :", "theme :"})
+        for (const QString& text : {"Input Device :", "Output Device :", "Translate from :", "To :",
+                                    "theme :", "Translation service :"})
             for (QQuickItem* child : allItems(m_window->contentItem()))
                 if (child->property("text").toString() == text && child->isVisible())
                     labels.append(text);
-        QCOMPARE(labels.size(), 5);
+        QCOMPARE(labels.size(), 6);
         QStringList texts;
         for (const QString& name : pickerNames)
             texts.append(shown(name));
-        QCOMPARE(texts, (QStringList{"Select Device", "Speakers", "English", "English", "dark"}));
+        QCOMPARE(texts, (QStringList{"Select Device", "Speakers", "English", "English", "dark",
+                                     "On this computer"}));
+        for (const char* hidden : {"OtherSpaceField", "TokenField", "SpaceOverrideNote"})
+            QVERIFY2(!item(hidden)->isVisible(), hidden);
+        // The tests that follow work on the built-in language tables: a Space that does not
+        // answer lists none.
+        preferences().updateOtherSpace("http://127.0.0.1:9/");
+        preferences().updateService(ServiceSettings::other);
         keep(m_window, "settings-dark");
     }
 
@@ -284,6 +310,87 @@ private slots:
         preferences().updateFromLanguage("English");
     }
 
+    // The sixth row: each service can be chosen; "Other Space…" takes a checked address, and the
+    // language pickers follow what the chosen service lists.
+    void serviceRowChoosesWhatTranslates() {
+        TestServer space;
+        // [label, value] pairs, as Spaces from Gradio 4 on list them.
+        const QJsonArray sources{QJsonArray{"English", "eng"}, QJsonArray{"French", "fra"}};
+        const QJsonArray targets = QJsonArray{QJsonArray{"Spanish", "spa"}};
+        scripted_spaces::serveEndpoint(space, "/s2st", 3, sources, targets);
+        // A stored language that the Space will not offer.
+        preferences().updateToLanguage("German");
+        showSettings();
+        QQuickItem* picker = openByMouse("ServicePicker");
+        auto* model = picker->property("model").value<QObject*>();
+        QCOMPARE(model->property("count").toInt(), 4);
+        keep(m_window, "service-list-dark");
+        const QStringList texts{"On this computer", "SeamlessM4T (Hugging Face)",
+                                "SeamlessM4T v2 (Hugging Face)", "Other Space…"};
+        const QStringList values{"local", "seamless", "seamless-v2", "other"};
+        for (int index : {2, 1, 3}) {
+            if (!isOpen(picker))
+                openByMouse("ServicePicker");
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, index));
+            QVERIFY(!isOpen(picker));
+            QCOMPARE(preferences().service(), values[index]);
+            QCOMPARE(shown("ServicePicker"), texts[index]);
+            // A hosted service may need a token; only "Other Space…" needs an address.
+            QVERIFY(item("TokenField")->isVisible());
+            QCOMPARE(item("OtherSpaceField")->isVisible(), index == 3);
+        }
+
+        // A bad address is refused beside the field and not stored.
+        const QString storedBefore = preferences().otherSpace();
+        QQuickItem* field = item("OtherSpaceField");
+        scrollIntoView(field);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(field));
+        for (char key : std::string_view("not a space"))
+            QTest::keyClick(m_window, key);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QQuickItem* problem = item("OtherSpaceProblem");
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->property("text").toString(), "An address has no spaces in it.");
+        QCOMPARE(preferences().otherSpace(), storedBefore);
+        keep(m_window, "other-space-refused-dark");
+
+        // A good one is stored, and the pickers take the Space's languages; the stored language
+        // it does not offer is shown as such.
+        field->property("input").value<QQuickItem*>()->setProperty("text", space.address());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(!problem->isVisible());
+        QCOMPARE(preferences().otherSpace(), space.address());
+        QTRY_COMPARE(
+            item("FromLanguagePicker")->property("model").value<QObject*>()->property("count"), 2);
+        QCOMPARE(shown("FromLanguagePicker"), "English");
+        QCOMPARE(shown("ToLanguagePicker"), "German (not offered by this service)");
+        QCOMPARE(item("ToLanguagePicker")->property("model").value<QObject*>()->property("count"),
+                 2);
+        QCOMPARE(preferences().toLanguage(), "German");
+        openByMouse("ToLanguagePicker");
+        keep(m_window, "space-languages-dark");
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCOMPARE(preferences().toLanguage(), "Spanish");
+
+        // Back on this computer the built-in tables return until the local Space has answered.
+        openByMouse("ServicePicker");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 0));
+        QCOMPARE(preferences().service(), "local");
+        QVERIFY(!item("OtherSpaceField")->isVisible());
+        QVERIFY(!item("TokenField")->isVisible());
+        QCOMPARE(item("FromLanguagePicker")->property("model").value<QObject*>()->property("count"),
+                 95);
+        preferences().updateToLanguage("English");
+
+        // The light theme, for the screenshot of the open list.
+        preferences().updateTheme("light");
+        openByMouse("ServicePicker");
+        keep(m_window, "service-list-light");
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        preferences().updateTheme("dark");
+    }
+
     void backArrowReturnsToTheRecordScreen() {
         showSettings();
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(item("backLink")));
@@ -296,6 +403,8 @@ int main(int argc, char* argv[]) {
     // A private, empty preferences store for this run.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // The hosted services are looked up on a hub that is not there: nothing leaves loopback.
+    qputenv("ZARNU_HUB", "http://127.0.0.1:9");
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The routing keeps using the platform until the application object goes.

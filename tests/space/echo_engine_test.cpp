@@ -1,5 +1,6 @@
+#include "audio_fixture.h"
 #include "echo_engine.h"
-#include "wav_fixture.h"
+#include "wav.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -92,12 +93,11 @@ private slots:
         QCOMPARE(echoed.error, std::nullopt);
         const EngineResult& result = echoed.result;
 
-        const WavContent output = readWav(result.audioWav);
-        QCOMPARE(output.format, 1);
-        QCOMPARE(output.channels, 1);
-        QCOMPARE(output.rate, 16000);
-        QCOMPARE(output.bits, 16);
-        QCOMPARE(output.samples, expected);
+        const std::optional<Pcm16> output = wav::decode(result.audioWav);
+        QVERIFY(output);
+        QCOMPARE(output->channels, 1);
+        QCOMPARE(output->sampleRate, 16000);
+        QCOMPARE(output->samples, expected);
         QVERIFY(result.text.isEmpty());
     }
 
@@ -108,7 +108,7 @@ private slots:
             return qint16(std::lround(8000 * std::sin(2 * M_PI * 440 * f / 44100.0)));
         });
 
-        const WavContent output = readWav(echo(input).result.audioWav);
+        const Pcm16 output = wav::decode(echo(input).result.audioWav).value_or(Pcm16{});
 
         QVERIFY(std::abs(output.samples.size() - 8000) <= 1);
         int crossings = 0;
@@ -127,8 +127,8 @@ private slots:
 
         const QByteArray wav = makeWav(16000, 1, 4, [](int, int) { return qint16(1); });
         QTest::newRow("no audio") << QByteArray() << "No input audio was given.";
-        QTest::newRow("not RIFF") << QByteArray("OggS\0\0\0\0\0\0\0\0\0\0", 14)
-                                  << "The audio is not a WAV file.";
+        QTest::newRow("RIFF but not WAVE")
+            << QByteArray("RIFF\0\0\0\0AVI LIST", 16) << "The audio is not a WAV file.";
         QTest::newRow("24-bit") << patched16(wav, 34, 24)
                                 << "Only 16-bit PCM WAV audio is supported.";
         QTest::newRow("float") << patched16(wav, 20, 3)

@@ -1,7 +1,7 @@
 // The local Space under requests a web page, a stray program or a careless client could send: each
 // is refused or bounded, and the Space goes on serving its own client.
+#include "audio_fixture.h"
 #include "space_process.h"
-#include "wav_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -211,6 +211,9 @@ private slots:
             << "The recording's sample rate of 96000 Hz is outside 8000 to 48000 Hz.";
         QTest::newRow("61 seconds")
             << makeWav(8000, 1, 61 * 8000, [](int, int) { return qint16(0); })
+            << "The recording is 61.0 s long; this Space takes at most 60 s of speech.";
+        QTest::newRow("61 seconds of Ogg Opus")
+            << makeOggOpus(61 * 16000, [](int) { return qint16(0); })
             << "The recording is 61.0 s long; this Space takes at most 60 s of speech.";
     }
 

@@ -1,9 +1,11 @@
+#include "audio_fixture.h"
 #include "space_process.h"
-#include "wav_fixture.h"
+#include "wav.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,13 +66,12 @@ void checkEchoedSpeech(SpaceProcess& space, const QJsonValue& output) {
     const HttpReply file = space.get("/file=" + path);
     QCOMPARE(file.status, 200);
     QCOMPARE(file.contentType, QByteArray("audio/wav"));
-    const WavContent wav = readWav(file.body);
-    QCOMPARE(wav.format, 1);
-    QCOMPARE(wav.channels, 1);
-    QCOMPARE(wav.rate, 16000);
-    QCOMPARE(wav.bits, 16);
-    QCOMPARE(wav.samples.size(), 1600); // the 0.1 s of the recording
-    const auto [low, high] = std::minmax_element(wav.samples.begin(), wav.samples.end());
+    const std::optional<Pcm16> wav = wav::decode(file.body);
+    QVERIFY(wav);
+    QCOMPARE(wav->channels, 1);
+    QCOMPARE(wav->sampleRate, 16000);
+    QCOMPARE(wav->samples.size(), 1600); // the 0.1 s of the recording
+    const auto [low, high] = std::minmax_element(wav->samples.begin(), wav->samples.end());
     QVERIFY(*high > 5900 && *low < -5900);
 }
 
@@ -166,7 +167,8 @@ private slots:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("audio the engine cannot read")
-            << QByteArray("not a wav") << "" << 7 << "The audio is not a WAV file.";
+            << QByteArray("not a wav") << "" << 7
+            << "The audio is neither a WAV nor an Ogg Opus file.";
         QTest::newRow("a path this server did not store")
             << QByteArray() << "/etc/hostname" << 7
             << "The input audio is not a file uploaded to this server.";
@@ -202,6 +204,65 @@ private slots:
         const QList<QJsonObject> next =
             runQueued(space, dataMessage(runInputs(uploadOne(space, speech))));
         QCOMPARE(next.last()["success"], QJsonValue(true));
+    }
+
+    // Every upload is labelled "audio/wav", as the app labels its Ogg Opus recordings: the
+    // content decides how it is read. A readable upload comes back as between `shortest` and
+    // `longest` samples at 16 kHz; any other ends its job with `error`.
+    void readsUploadsByTheirContent_data() {
+        QTest::addColumn<QByteArray>("upload");
+        QTest::addColumn<int>("shortest");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<QString>("error");
+
+        const auto tone = [](int f) {
+            return qint16(std::lround(6000 * std::sin(2 * M_PI * 300 * f / 16000.0)));
+        };
+        const QByteArray opus = makeOggOpus(1600, tone);
+        const QByteArray threeSeconds = makeOggOpus(48000, tone);
+        QByteArray random(3000, Qt::Uninitialized);
+        for (char& byte : random)
+            byte = char(QRandomGenerator::global()->generate());
+        QTest::newRow("WAV") << speech << 1600 << 1600 << "";
+        QTest::newRow("Ogg Opus") << opus << 1600 << 1600 << "";
+        QTest::newRow("Ogg Opus cut halfway: its whole pages")
+            << threeSeconds.left(threeSeconds.size() / 2) << 8000 << 24000 << "";
+        QTest::newRow("Ogg Opus cut inside its headers")
+            << opus.left(200) << 0 << 0 << "The Ogg Opus headers are damaged or cut short.";
+        QTest::newRow("Ogg Opus cut inside its only audio page")
+            << opus.left(opus.size() - 100) << 0 << 0
+            << "The Ogg Opus audio is damaged or cut short.";
+        QTest::newRow("random bytes")
+            << random << 0 << 0 << "The audio is neither a WAV nor an Ogg Opus file.";
+        QTest::newRow("Ogg Vorbis") << oggPage(QByteArray("\x01vorbis", 7) + QByteArray(23, '\0'))
+                                    << 0 << 0 << "The Ogg file does not hold Opus audio.";
+    }
+
+    void readsUploadsByTheirContent() {
+        QFETCH(QByteArray, upload);
+        QFETCH(int, shortest);
+        QFETCH(int, longest);
+        QFETCH(QString, error);
+        SpaceProcess space;
+        const QJsonObject body = dataMessage(runInputs(uploadOne(space, upload)));
+        const HttpReply reply =
+            space.post("/run/run", "application/json", QJsonDocument(body).toJson());
+        if (!error.isEmpty()) {
+            QCOMPARE(reply.status, 500);
+            QCOMPARE(reply.json()["error"].toString(), error);
+            QCOMPARE(space.get("/config").status, 200);
+            return;
+        }
+        QCOMPARE(reply.status, 200);
+        const QString path = reply.json()["data"][0]["name"].toString();
+        const std::optional<Pcm16> echoed = wav::decode(space.get("/file=" + path).body);
+        QVERIFY(echoed);
+        const qsizetype samples = echoed->samples.size();
+        QVERIFY2(samples >= shortest - 1 && samples <= longest + 1,
+                 qPrintable(QString::number(samples)));
+        const auto [low, high] =
+            std::minmax_element(echoed->samples.begin(), echoed->samples.end());
+        QVERIFY(*high > 5000 && *low < -5000);
     }
 
     void jobsTakeTheirTurnInOrder() {

@@ -1,13 +1,17 @@
 // The program's main job with real parts: the app's own main window under Xvfb, the test
 // environment's PulseAudio server (the virtual microphone fed with flite speech, two null sinks
-// as playback devices) and a local Space (`zarnu-space --engine echo`, which answers with the
-// recording itself) on loopback, seen through a relay that keeps what was uploaded.
+// as playback devices) and Spaces on loopback: the app's own offline Space ("On this computer"),
+// and a local Space (`zarnu-space --engine echo`, which answers with the recording itself) chosen
+// as "Other Space…" and seen through a relay that keeps what was uploaded.
 #include "log_capture.h"
 #include "main_window.h"
+#include "ogg_opus.h"
 #include "preferences/preferences.h"
+#include "service_settings.h"
 #include "sound_check.h"
 #include "space_process.h"
-#include "upload_recorder.h"
+#include "space_relay.h"
+#include "translation_service.h"
 #include "window_checks.h"
 
 #include <QDir>
@@ -39,7 +43,7 @@ class EndToEndTest : public QObject {
     QTemporaryDir m_dir;
     QString m_speech;
     std::unique_ptr<SpaceProcess> m_space;
-    std::unique_ptr<UploadRecorder> m_uploads;
+    std::unique_ptr<SpaceRelay> m_uploads;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 
@@ -101,9 +105,9 @@ private slots:
 
         m_space = std::make_unique<SpaceProcess>(QStringList{"--engine", "echo"});
         QVERIFY(m_space->isRunning());
-        m_uploads = std::make_unique<UploadRecorder>(m_space->port());
+        m_uploads = std::make_unique<SpaceRelay>(m_space->port());
         QVERIFY(m_uploads->isListening());
-        qputenv("ZARNU_SPACE", m_uploads->address().toUtf8());
+        QCOMPARE(ServiceSettings::chooseOtherSpace(m_uploads->address()), QString());
 
         // The translation goes to the second playback device.
         Preferences::instance()->updateOutputDevice(headphones);
@@ -112,6 +116,26 @@ private slots:
         // The first routing pass keeps the stored choice.
         QTest::qWait(500);
         QCOMPARE(Preferences::instance()->outputDevice(), headphones);
+    }
+
+    // "On this computer": the app starts its own offline Space, which hears English and speaks
+    // Spanish.
+    void translatesOnThisComputer() {
+#ifndef ZARNU_HAVE_OFFLINE_ENGINE
+        QSKIP("The offline engine is not built here.");
+#endif
+        Preferences::instance()->updateService(ServiceSettings::local);
+        Preferences::instance()->updateToLanguage(QStringLiteral("Spanish"));
+        const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("local"));
+        const QByteArray levels =
+            QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
+        QVERIFY2(onHeadphones > heard, levels.constData());
+        QVERIFY2(onSpeakers < heard, levels.constData());
+        const QString text = TranslationService::instance()->text();
+        // The recogniser does not catch every word; the question comes out in Spanish.
+        QVERIFY2(text.startsWith(QStringLiteral("Dónde")), qPrintable(text));
+        QCOMPARE(TranslationService::instance()->stage(), TranslationService::Stage::Done);
+        Preferences::instance()->updateService(ServiceSettings::other);
     }
 
     void cleanupTestCase() {
@@ -129,19 +153,35 @@ private slots:
         QVERIFY2(onSpeakers < heard, levels.constData());
         QVERIFY(item(QStringLiteral("playerSlot")));
 
-        // The Space was sent the recording twice: 16 kHz mono 16-bit WAV holding the speech.
+        // The Space was sent the recording twice: Ogg Opus holding the speech, labelled as WAV.
         const QList<QByteArray> files = m_uploads->uploadedFiles();
         QCOMPARE(files.size(), 2);
         QCOMPARE(files[0], files[1]);
-        const auto wav = parseWav(files[0]);
-        QVERIFY(wav);
-        QCOMPARE(wav->format, 1);
-        QCOMPARE(wav->channels, 1);
-        QCOMPARE(wav->sampleRate, 16000);
-        QCOMPARE(wav->bitsPerSample, 16);
-        const double seconds = wav->samples.size() / 32000.0;
+        QCOMPARE(m_uploads->uploadedTypes(), QList<QByteArray>(2, "audio/wav"));
+        const std::optional<Pcm16> speech = oggopus::decode(files[0]);
+        QVERIFY(speech);
+        const double seconds = speech->seconds();
         QVERIFY2(seconds > 1.5 && seconds < 10.0, QByteArray::number(seconds).constData());
-        QVERIFY2(rms(wav->samples) > heard, QByteArray::number(rms(wav->samples)).constData());
+        QVERIFY2(rms(speech->samples) > heard,
+                 QByteArray::number(rms(speech->samples)).constData());
+    }
+
+    // A Space in the shape of the second SeamlessM4T Space ("/s2st" on a Gradio 5 server), chosen
+    // as "Other Space…": the recording goes once, and the answer is heard on the chosen device.
+    void translatesWithAnS2stSpace() {
+        SpaceProcess space({"--engine", "echo", "--protocol", "sse_v3", "--api-prefix",
+                            "/gradio_api", "--s2st-only"});
+        QVERIFY(space.isRunning());
+        SpaceRelay relay(space.port());
+        QCOMPARE(ServiceSettings::chooseOtherSpace(relay.address()), QString());
+        const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("s2st"));
+        const QByteArray levels =
+            QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
+        QVERIFY2(onHeadphones > heard, levels.constData());
+        QVERIFY2(onSpeakers < heard, levels.constData());
+        QCOMPARE(relay.uploadedFiles().size(), 1);
+        QCOMPARE(relay.count("POST /gradio_api/queue/join"), 1);
+        QCOMPARE(ServiceSettings::chooseOtherSpace(m_uploads->address()), QString());
     }
 
     // The next start, with the chosen device unplugged (and the light theme): the first

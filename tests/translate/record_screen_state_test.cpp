@@ -1,22 +1,17 @@
-// The record screen's logic over a scripted audio platform and a scripted Space: the visible
-// state through a whole translation, what is sent, and every way a translation ends.
+// The record screen's logic over a scripted audio platform and a scripted translation service:
+// the visible state through a whole translation, what is sent, and every way a translation ends.
 #include "file_value.h"
 #include "log_capture.h"
 #include "memory_storage.h"
 #include "preferences/preferences.h"
 #include "record_screen_state.h"
 #include "scripted_audio_platform.h"
-#include "scripted_space.h"
+#include "scripted_service.h"
 #include "translated_audio_player.h"
 
-#include <QJsonArray>
 #include <QTest>
 
 namespace {
-
-QJsonObject resultAt(const QString& location) {
-    return {{"data", QJsonArray{QJsonObject{{"data", location}}}}};
-}
 
 const QString first = QStringLiteral("http://127.0.0.1:7860/file=/tmp/first.wav");
 const QString second = QStringLiteral("http://127.0.0.1:7860/file=/tmp/second.wav");
@@ -33,12 +28,12 @@ class RecordScreenStateTest : public QObject {
 
     std::unique_ptr<ScriptedAudioPlatform> platform;
     std::unique_ptr<Preferences> preferences;
-    std::unique_ptr<ScriptedSpace> space;
+    std::unique_ptr<ScriptedService> service;
     std::unique_ptr<RecordScreenState> screen;
     std::unique_ptr<LogCapture> console;
 
     void makeScreen() {
-        screen = std::make_unique<RecordScreenState>(*platform, *preferences, space->request());
+        screen = std::make_unique<RecordScreenState>(*platform, *preferences, *service);
     }
     // Visible state, button colour and tooltip text, as one line.
     QString shown() const {
@@ -55,9 +50,9 @@ class RecordScreenStateTest : public QObject {
     // A whole translation that succeeds with `location`.
     bool translate(const QString& location) {
         platform->clearLog();
-        if (!recordAndStop() || !QTest::qWaitFor([&] { return space->waiting() == 1; }))
+        if (!recordAndStop() || !QTest::qWaitFor([&] { return service->waiting() == 1; }))
             return false;
-        space->answer(resultAt(location));
+        service->answer(location);
         return QTest::qWaitFor([&] { return !screen->loading(); });
     }
 
@@ -67,7 +62,7 @@ private slots:
         platform->devices = {{"audiooutput", "speakers", "Speakers"},
                              {"audiooutput", "headphones", "Headphones"}};
         preferences = std::make_unique<Preferences>(std::make_unique<MemoryStorage>());
-        space = std::make_unique<ScriptedSpace>();
+        service = std::make_unique<ScriptedService>();
         makeScreen();
         console = std::make_unique<LogCapture>();
     }
@@ -76,7 +71,7 @@ private slots:
         screen.reset();
         QTest::qWait(0);
         console.reset();
-        space.reset();
+        service.reset();
         preferences.reset();
         platform.reset();
     }
@@ -93,9 +88,9 @@ private slots:
         screen->press();
         QCOMPARE(shown(), "idle/primary/Record");
         QTRY_COMPARE(shown(), "loading/loading/loading...");
-        QCOMPARE(space->waiting(), 1);
+        QCOMPARE(service->waiting(), 1);
 
-        space->answer(resultAt(first));
+        service->answer(first);
         QTRY_COMPARE(shown(), "idle/primary/Record");
         QCOMPARE(screen->resultLocation(), first);
         QVERIFY(screen->hasPlayer());
@@ -151,7 +146,7 @@ private slots:
         QVERIFY(recordAndStop());
         QTest::qWait(20);
         QCOMPARE(shown(), "idle/primary/Record");
-        QCOMPARE(space->requests.size(), 0);
+        QCOMPARE(service->requests.size(), 0);
         QCOMPARE(platform->log().filter("read"), QStringList());
         QCOMPARE(platform->heldLocators(), 0);
         QCOMPARE(console->lines(), QStringList());
@@ -164,15 +159,15 @@ private slots:
         QVERIFY(screen->recording());
         platform->loseMicrophone();
         QTRY_COMPARE(shown(), "loading/loading/loading...");
-        QCOMPARE(space->waiting(), 1);
-        space->answer(resultAt(first));
+        QCOMPARE(service->waiting(), 1);
+        service->answer(first);
         QTRY_COMPARE(shown(), "idle/primary/Record");
         QCOMPARE(screen->resultLocation(), first);
         screen->press();
         QCOMPARE(shown(), "recording/recording/Stop");
     }
 
-    void sendsTheRecordingTwiceAmongSevenInputs() {
+    void sendsTheRecordingWithTheLanguagesInForce() {
         platform->recordingPieces = {"RIFF", "", "-wave-data"};
         preferences->updateFromLanguage("French");
         preferences->updateToLanguage("Japanese");
@@ -183,22 +178,14 @@ private slots:
         preferences->updateToLanguage("Spanish");
         QVERIFY(translate(second));
 
-        QCOMPARE(space->requests.size(), 2);
+        QCOMPARE(service->requests.size(), 2);
         for (int i = 0; i < 2; ++i) {
-            const QVariantList& inputs = space->requests[i];
-            QCOMPARE(inputs.size(), 7);
-            QCOMPARE(inputs[0].toString(), "S2ST (Speech to Speech translation)");
-            QCOMPARE(inputs[1].toString(), "file");
-            for (int at : {2, 3}) {
-                QVERIFY(inputs[at].canConvert<gradio::FileValue>());
-                const auto file = inputs[at].value<gradio::FileValue>();
-                QCOMPARE(file.content, QByteArray("RIFF-wave-data"));
-                QCOMPARE(file.mediaType, "audio/wav");
-                QCOMPARE(file.fileName, QString());
-            }
-            QCOMPARE(inputs[4].toString(), "Howdy!");
-            QCOMPARE(inputs[5].toString(), "French");
-            QCOMPARE(inputs[6].toString(), i == 0 ? "Japanese" : "Spanish");
+            const ScriptedService::Asked& asked = service->requests[i];
+            QCOMPARE(asked.recording.content, QByteArray("RIFF-wave-data"));
+            QCOMPARE(asked.recording.mediaType, "audio/wav");
+            QCOMPARE(asked.recording.fileName, QString());
+            QCOMPARE(asked.from, "French");
+            QCOMPARE(asked.to, i == 0 ? "Japanese" : "Spanish");
         }
         QCOMPARE(console->lines(), QStringList());
     }
@@ -212,8 +199,8 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(platform->log(), QStringList());
         QCOMPARE(shown(), "loading/loading/loading...");
-        QCOMPARE(space->requests.size(), 1);
-        space->answer(resultAt(first));
+        QCOMPARE(service->requests.size(), 1);
+        service->answer(first);
         QTRY_VERIFY(!screen->loading());
         screen->press();
         QVERIFY(screen->recording());
@@ -230,43 +217,30 @@ private slots:
 
     // A request that fails after a successful one: logged, the earlier translation stays and is
     // not played again.
+    // A request that fails after a successful one: logged, the earlier translation stays and is
+    // not played again. A cancelled one is no failure: nothing is logged.
     void failureAfterSuccessKeepsTheEarlierTranslation_data() {
-        QTest::addColumn<QVariant>("outcome");
-        QTest::addColumn<QString>("logged");
-        const QString invalid =
-            QStringLiteral("error: Error occurred: Invalid response from Gradio.");
-        const auto result = [](const QJsonValue& first) {
-            return QVariant(QJsonObject{{"data", QJsonArray{first}}});
-        };
-        QTest::newRow("no data") << QVariant(QJsonObject{}) << invalid;
-        QTest::newRow("data not a list")
-            << QVariant(QJsonObject{{"data", "http://a/b.wav"}}) << invalid;
-        QTest::newRow("no outputs") << QVariant(QJsonObject{{"data", QJsonArray{}}}) << invalid;
-        QTest::newRow("first output without data") << result(QJsonObject{}) << invalid;
-        QTest::newRow("first output's data empty") << result(QJsonObject{{"data", ""}}) << invalid;
-        QTest::newRow("first output's data null")
-            << result(QJsonObject{{"data", QJsonValue::Null}}) << invalid;
-        QTest::newRow("first output a bare text") << result("http://a/b.wav") << invalid;
-        QTest::newRow("job failed")
-            << QVariant(
-                   QStringLiteral(R"({"message":"No input audio was given.","stage":"error"})"))
-            << QStringLiteral(
-                   R"(error: Error occurred: {"message":"No input audio was given.","stage":"error"})");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("failed") << "This Space cannot translate English to German."
+                                << QStringList{"error: Error occurred: This Space cannot translate "
+                                               "English to German."};
+        QTest::newRow("cancelled") << QString() << QStringList();
     }
 
     void failureAfterSuccessKeepsTheEarlierTranslation() {
-        QFETCH(QVariant, outcome);
-        QFETCH(QString, logged);
+        QFETCH(QString, failure);
+        QFETCH(QStringList, logged);
         QVERIFY(translate(first));
         platform->clearLog();
         QVERIFY(recordAndStop());
-        QTRY_COMPARE(space->waiting(), 1);
-        if (outcome.typeId() == QMetaType::QString)
-            space->fail(outcome.toString());
+        QTRY_COMPARE(service->waiting(), 1);
+        if (failure.isEmpty())
+            service->cancelled();
         else
-            space->answer(outcome.toJsonObject());
+            service->fail(failure);
         QTRY_COMPARE(shown(), "idle/primary/Record");
-        QCOMPARE(console->lines(), QStringList{logged});
+        QCOMPARE(console->lines(), logged);
         QCOMPARE(screen->resultLocation(), first);
         QVERIFY(screen->hasPlayer());
         QCOMPARE(playerLines(*platform), QStringList());
@@ -293,7 +267,7 @@ private slots:
         QVERIFY(recordAndStop());
         QTRY_COMPARE(console->lines(), QStringList{logged});
         QTRY_COMPARE(shown(), "idle/primary/Record");
-        QCOMPARE(space->requests.size(), 0);
+        QCOMPARE(service->requests.size(), 0);
         QVERIFY(!screen->hasPlayer());
         QCOMPARE(platform->heldLocators(), 0);
     }
@@ -304,12 +278,12 @@ private slots:
         QVERIFY(translate(first));
         platform->clearLog();
         QVERIFY(recordAndStop());
-        QTRY_COMPARE(space->waiting(), 1);
+        QTRY_COMPARE(service->waiting(), 1);
         screen.reset();
         QCOMPARE(playerLines(*platform), QStringList({"player 1 stop", "player 1 discarded"}));
 
-        space->answer(resultAt(second));
-        QTRY_COMPARE(space->waiting(), 0);
+        service->answer(second);
+        QTRY_COMPARE(service->waiting(), 0);
         QTest::qWait(20);
         QCOMPARE(platform->livePlayers(), 0);
         QCOMPARE(playerLines(*platform).size(), 2);
@@ -339,7 +313,7 @@ private slots:
         QVERIFY(platform->log().contains("recorder stopped"));
         QVERIFY(platform->log().contains("capture released"));
         QCOMPARE(platform->log().filter("read"), QStringList());
-        QCOMPARE(space->requests.size(), 0);
+        QCOMPARE(service->requests.size(), 0);
         QCOMPARE(platform->heldLocators(), 0);
     }
 };

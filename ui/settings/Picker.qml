@@ -126,6 +126,8 @@ Item {
             id: pointer
             anchors.fill: parent
             hoverEnabled: true
+            // A drag that starts on the trigger goes to the list, never to scrolling the page.
+            preventStealing: true
             property point pressedAt
 
             onPressed: mouse => {

@@ -2,9 +2,11 @@ import QtQuick
 import Zarnu.Theme
 import Zarnu.Settings
 import Zarnu.Frame
+import Zarnu.Service
 
-// The settings screen: a header with the back arrow to the record screen and five rows, each a
-// label over a picker that changes one of the stored choices at once.
+// The settings screen: a header with the back arrow to the record screen and six rows, each a
+// label over a picker that changes one of the stored choices at once. The language pickers list
+// what the chosen translation service offers, or the built-in tables while it says nothing.
 Item {
     id: screen
 
@@ -12,6 +14,8 @@ Item {
 
     // Device entries for both device pickers, in the order the routing pass listed them.
     readonly property var deviceEntries: SettingsEntries.devices(Preferences.devices)
+
+    Component.onCompleted: TranslationService.loadLanguages()
 
     Column {
         id: page
@@ -84,7 +88,7 @@ Item {
                     width: parent.width
                     placeholder: "Select language"
                     maximumListHeight: 300
-                    entries: Languages.sourceLanguages
+                    entries: ServiceSettings.languageEntries(TranslationService.sourceLanguages, Languages.sourceLanguages, value)
                     Component.onCompleted: value = Preferences.fromLanguage
                     onChosen: value => Preferences.updateFromLanguage(value)
                 }
@@ -98,7 +102,7 @@ Item {
                     width: parent.width
                     placeholder: "Select language"
                     maximumListHeight: 300
-                    entries: Languages.targetLanguages
+                    entries: ServiceSettings.languageEntries(TranslationService.targetLanguages, Languages.targetLanguages, value)
                     Component.onCompleted: value = Preferences.toLanguage
                     onChosen: value => Preferences.updateToLanguage(value)
                 }
@@ -117,6 +121,8 @@ Item {
                     onChosen: value => Preferences.updateTheme(value)
                 }
             }
+
+            ServiceRow {}
         }
     }
 }

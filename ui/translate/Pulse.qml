@@ -2,7 +2,8 @@ import QtQuick
 import Zarnu.Theme
 
 // One value of the record button's endless pulse: low → high → low in 3 s, ease-in-out on each
-// half, from the moment it is made. restart() begins again from `low`.
+// half, from the moment it is made. restart() begins again from `low`. It holds still while its
+// window is minimized, where no one sees it, so a minimized window costs no animation ticks.
 SequentialAnimation {
     id: pulse
 
@@ -10,9 +11,11 @@ SequentialAnimation {
     property string property
     property real low
     property real high
+    property bool onScreen: true
 
     loops: Animation.Infinite
     running: true
+    paused: running && !onScreen
 
     NumberAnimation {
         target: pulse.target

@@ -17,6 +17,9 @@ Item {
     signal pressed
 
     readonly property alias tooltipOpen: opening.open
+    // False while the window is minimized or hidden: the pulse then holds still.
+    readonly property bool onScreen: Window.visibility !== Window.Minimized
+                                     && Window.visibility !== Window.Hidden
     readonly property alias tooltip: tip
 
     implicitWidth: 100
@@ -400,12 +403,14 @@ Item {
     Pulse {
         id: haloPulse
         target: halo
+        onScreen: root.onScreen
         property: "scale"
         low: 1
         high: 1.1
     }
     Pulse {
         target: halo
+        onScreen: root.onScreen
         property: "opacity"
         low: 0.2
         high: 0.4
@@ -413,12 +418,14 @@ Item {
     Pulse {
         id: highlightPulse
         target: highlight
+        onScreen: root.onScreen
         property: "scale"
         low: 0.8
         high: 0.85
     }
     Pulse {
         target: highlight
+        onScreen: root.onScreen
         property: "opacity"
         low: 0.4
         high: 0.6

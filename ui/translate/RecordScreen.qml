@@ -13,7 +13,7 @@ Item {
     implicitHeight: page.implicitHeight
 
     RecordScreenState {
-        id: screenState
+        id: recordState
     }
 
     Column {
@@ -62,20 +62,22 @@ Item {
                 RecordButton {
                     objectName: "recordButton"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    colourName: screenState.colourName
-                    tooltipText: screenState.tooltipText
-                    busy: screenState.loading
-                    onPressed: screenState.press()
+                    colourName: recordState.colourName
+                    tooltipText: recordState.tooltipText
+                    busy: recordState.loading
+                    onPressed: recordState.press()
                 }
+            }
 
-                // The player of the translated speech has no visible area: the slot is only its
-                // 8 px of space above it, there once a translation has come.
-                Item {
-                    objectName: "playerSlot"
-                    visible: screenState.hasPlayer
-                    width: parent.width
-                    height: 8
-                }
+            // Outside the centred column, so that what it shows never moves the button; below the
+            // button's tooltip (5 px gap, 24 px high), so that the tooltip never covers it.
+            StatusLine {
+                objectName: "statusLine"
+                anchors.top: recordColumn.bottom
+                anchors.topMargin: 36
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: recordColumn.width
+                screenState: recordState
             }
         }
     }

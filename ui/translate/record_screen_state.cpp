@@ -3,10 +3,12 @@
 #include "audio/audio_platform.h"
 #include "file_value.h"
 #include "preferences/preferences.h"
+#include "service_error.h"
+#include "status_text.h"
 #include "translated_audio_player.h"
+#include "translation_service.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QPointer>
 #include <optional>
 #include <stdexcept>
@@ -29,26 +31,24 @@ QCoro::Task<std::optional<AudioBlob>> readBack(AudioPlatform& platform, QString 
     co_return std::nullopt;
 }
 
-// The location of the translated speech: the first output's "data".
-QString firstOutputLocation(const QJsonObject& result) {
-    const QJsonArray outputs = result.value(QLatin1String("data")).toArray();
-    const QJsonValue location =
-        outputs.isEmpty() ? QJsonValue() : outputs.first().toObject().value(QLatin1String("data"));
-    if (!location.isString() || location.toString().isEmpty())
-        throw std::runtime_error("Invalid response from Gradio.");
-    return location.toString();
-}
-
 } // namespace
 
 RecordScreenState::RecordScreenState(QObject* parent)
-    : RecordScreenState(AudioPlatform::current(), *Preferences::instance(), spaceTranslation(),
-                        parent) {}
+    : RecordScreenState(AudioPlatform::current(), *Preferences::instance(),
+                        *TranslationService::instance(), parent) {}
 
 RecordScreenState::RecordScreenState(AudioPlatform& platform, Preferences& preferences,
-                                     TranslationRequest request, QObject* parent)
-    : QObject(parent), m_platform(platform), m_preferences(preferences),
-      m_request(std::move(request)) {}
+                                     TranslationService& service, QObject* parent)
+    : QObject(parent), m_platform(platform), m_preferences(preferences), m_service(service) {
+    // A precise clock: a coarse one may drift by a twentieth over a minute.
+    m_clock.setTimerType(Qt::PreciseTimer);
+    m_clock.setInterval(std::chrono::seconds(1));
+    connect(&m_clock, &QTimer::timeout, this, &RecordScreenState::tick);
+    connect(&service, &TranslationService::progressChanged, this, [this] {
+        if (m_loading)
+            emit statusChanged();
+    });
+}
 
 RecordScreenState::~RecordScreenState() {
     // Recordings still running end here unsent: their data and stop notices go nowhere.
@@ -75,6 +75,16 @@ QString RecordScreenState::tooltipText() const {
     return recording() ? QStringLiteral("Stop") : QStringLiteral("Record");
 }
 
+QString RecordScreenState::statusText() const {
+    if (recording())
+        return statustext::recording(m_elapsed);
+    if (m_loading)
+        return statustext::progress(m_service.stage(), m_service.hubStage(),
+                                    m_service.queuePosition(), m_service.queueSize(),
+                                    m_service.eta());
+    return m_failure;
+}
+
 QString RecordScreenState::resultLocation() const {
     return m_player ? m_player->source() : QString();
 }
@@ -88,15 +98,44 @@ void RecordScreenState::press() {
         startRecording();
 }
 
+void RecordScreenState::cancel() {
+    if (!m_loading)
+        return;
+    m_cancelRequested = true;
+    m_service.cancel();
+}
+
+void RecordScreenState::replay() {
+    if (m_player && !m_loading && !recording())
+        m_player->replay();
+}
+
+void RecordScreenState::tick() {
+    ++m_elapsed;
+    // Spaces cut longer speech: the recording is sent as it is at the limit.
+    if (m_elapsed >= statustext::recordingLimit && recording())
+        stopRecording();
+    else
+        emit statusChanged();
+}
+
+void RecordScreenState::showFailure(const QString& sentence) {
+    m_failure = sentence;
+    emit statusChanged();
+}
+
 QCoro::Task<void> RecordScreenState::startRecording() {
     QPointer<RecordScreenState> self(this);
     AudioPlatform& platform = m_platform;
     m_opening = true;
+    showFailure(QString());
     std::shared_ptr<AudioCapture> capture;
+    std::optional<AudioError> refused;
     try {
         capture = co_await platform.openCapture();
-    } catch (const AudioError&) {
-        // No microphone or no access: the screen stays idle and says nothing.
+    } catch (const AudioError& error) {
+        // No microphone or no access: the screen stays idle and says why.
+        refused = error;
     }
     if (!self) {
         if (capture)
@@ -104,14 +143,17 @@ QCoro::Task<void> RecordScreenState::startRecording() {
         co_return;
     }
     m_opening = false;
-    if (!capture)
+    if (!capture) {
+        showFailure(statustext::microphone(*refused));
         co_return;
+    }
 
     std::unique_ptr<AudioRecorder> recorder;
     try {
         recorder = platform.createRecorder(capture);
-    } catch (const AudioError&) {
+    } catch (const AudioError& error) {
         capture->release();
+        showFailure(statustext::microphone(error));
         co_return;
     }
     // Each recording keeps its own pieces, so a recording that is still stopping cannot mix
@@ -129,19 +171,26 @@ QCoro::Task<void> RecordScreenState::startRecording() {
     m_recorders.push_back(std::move(recorder));
     m_activeRecorder = active;
     active->start();
+    m_elapsed = 0;
+    m_clock.start();
     emit visibleStateChanged();
+    emit statusChanged();
 }
 
 void RecordScreenState::stopRecording() {
+    m_clock.stop();
     std::exchange(m_activeRecorder, nullptr)->stop();
     emit visibleStateChanged();
+    emit statusChanged();
 }
 
 void RecordScreenState::recorderStopped(AudioRecorder* recorder, const QList<QByteArray>& pieces) {
     // A recorder that stops by itself (its microphone went away) ends the recording too.
     if (m_activeRecorder == recorder) {
+        m_clock.stop();
         m_activeRecorder = nullptr;
         emit visibleStateChanged();
+        emit statusChanged();
     }
     // The recorder is inside its own signal: it goes once that has returned.
     for (auto it = m_recorders.begin(); it != m_recorders.end(); ++it) {
@@ -162,34 +211,41 @@ QCoro::Task<void> RecordScreenState::translate(QString locator) {
     QPointer<RecordScreenState> self(this);
     AudioPlatform& platform = m_platform;
     Preferences& preferences = m_preferences;
-    const TranslationRequest request = m_request;
+    QPointer<TranslationService> service(&m_service);
+    m_cancelRequested = false;
     setLoading(true);
+    // Named: GCC 12 mishandles temporaries inside the awaited expression.
+    const QString from = preferences.fromLanguage();
+    const QString to = preferences.toLanguage();
+    QString failure;
     try {
         if (locator.isEmpty())
             throw std::runtime_error("Invalid audio URL.");
         const std::optional<AudioBlob> recording = co_await readBack(platform, locator);
-        if (recording) {
-            const QVariant file =
-                QVariant::fromValue(gradio::FileValue{recording->bytes, recording->mediaType, {}});
-            const QVariantList inputs{QStringLiteral("S2ST (Speech to Speech translation)"),
-                                      QStringLiteral("file"),
-                                      file,
-                                      file,
-                                      QStringLiteral("Howdy!"),
-                                      preferences.fromLanguage(),
-                                      preferences.toLanguage()};
-            const QJsonObject result = co_await request(inputs);
-            const QString location = firstOutputLocation(result);
+        if (!recording)
+            failure = QStringLiteral("The recording could not be read back; please record again.");
+        // A cancel while the recording was read back ends the request before it is sent.
+        else if (service && self && !self->m_cancelRequested) {
+            const gradio::FileValue file{recording->bytes, recording->mediaType, QString()};
+            const Translation translation = co_await service->translate(file, from, to);
             if (self)
-                self->showResult(location);
+                self->showResult(translation);
         }
+    } catch (const TranslationCancelled&) {
+        // Asked for by the user: nothing went wrong.
+    } catch (const ServiceError& error) {
+        qCritical().noquote() << "Error occurred:" << error.message();
+        failure = statustext::failure(error.cause(), error.message(), from, to);
     } catch (const std::exception& error) {
         qCritical().noquote() << "Error occurred:" << QString::fromUtf8(error.what());
+        failure = QStringLiteral("The translation failed: ") + QString::fromUtf8(error.what());
     }
     // The recording's local copy is no longer needed once the request has ended.
     platform.releaseLocator(locator);
-    if (self)
+    if (self) {
+        self->m_failure = failure;
         self->setLoading(false);
+    }
 }
 
 void RecordScreenState::setLoading(bool loading) {
@@ -197,12 +253,15 @@ void RecordScreenState::setLoading(bool loading) {
         return;
     m_loading = loading;
     emit visibleStateChanged();
+    emit statusChanged();
 }
 
-void RecordScreenState::showResult(const QString& location) {
+void RecordScreenState::showResult(const Translation& translation) {
+    m_translatedText = translation.text;
     if (m_player)
-        m_player->setSource(location);
+        m_player->setSource(translation.speech);
     else
-        m_player = std::make_unique<TranslatedAudioPlayer>(m_platform, m_preferences, location);
+        m_player =
+            std::make_unique<TranslatedAudioPlayer>(m_platform, m_preferences, translation.speech);
     emit resultLocationChanged();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "translation_request.h"
-
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -13,12 +14,15 @@ class AudioPlatform;
 class AudioRecorder;
 class Preferences;
 class TranslatedAudioPlayer;
+class TranslationService;
+struct Translation;
 
 // The record-and-translate screen's logic: a press starts a recording from the default
-// microphone, the next one stops it; the recording is then sent to the Space and the translated
-// speech handed to the player. Failures go to the log; the button just returns to idle.
-// Created with the screen and dropped with it: a recording still running is never sent, and a
-// request still running finishes without playing its result.
+// microphone, the next one stops it (or it stops by itself at the limit); the recording is then
+// handed to the translation service and the translated speech to the player. The status line
+// says what is happening: the recording's time, the translation's progress, and why it failed;
+// failures also go to the log. Created with the screen and dropped with it: a recording still
+// running is never sent, and a request still running finishes without playing its result.
 class RecordScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,12 +33,17 @@ class RecordScreenState : public QObject {
     Q_PROPERTY(QString colourName READ colourName NOTIFY visibleStateChanged)
     Q_PROPERTY(QString tooltipText READ tooltipText NOTIFY visibleStateChanged)
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY resultLocationChanged)
+    // The status line's words: the recording's time, the translation's progress or why the last
+    // one failed; empty when there is nothing to say.
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    // The text of the last translation, when the service gave one.
+    Q_PROPERTY(QString translatedText READ translatedText NOTIFY resultLocationChanged)
 
 public:
-    // The program's audio platform, preferences and Space.
+    // The program's audio platform, preferences and translation service.
     explicit RecordScreenState(QObject* parent = nullptr);
-    RecordScreenState(AudioPlatform& platform, Preferences& preferences, TranslationRequest request,
-                      QObject* parent = nullptr);
+    RecordScreenState(AudioPlatform& platform, Preferences& preferences,
+                      TranslationService& service, QObject* parent = nullptr);
     ~RecordScreenState() override;
 
     bool recording() const { return m_activeRecorder != nullptr; }
@@ -45,28 +54,47 @@ public:
     // Where the last translated speech came from; empty before the first.
     QString resultLocation() const;
     bool hasPlayer() const { return m_player != nullptr; }
+    QString statusText() const;
+    QString translatedText() const { return m_translatedText; }
+
+    // How long a second of the recording's clock lasts: tests shorten it.
+    void setSecondLength(std::chrono::milliseconds length) { m_clock.setInterval(length); }
 
     // A press on the record button: stops the recording under way, or starts one. Ignored while
     // loading and while the microphone is being opened.
     Q_INVOKABLE void press();
+    // Ends the translation under way; the button returns to idle.
+    Q_INVOKABLE void cancel();
+    // Plays the last translated speech again from its start.
+    Q_INVOKABLE void replay();
 
 signals:
     void visibleStateChanged();
     void resultLocationChanged();
+    void statusChanged();
 
 private:
     QCoro::Task<void> startRecording();
     void stopRecording();
+    void tick();
+    void showFailure(const QString& sentence);
     void recorderStopped(AudioRecorder* recorder, const QList<QByteArray>& pieces);
     QCoro::Task<void> translate(QString locator);
     void setLoading(bool loading);
-    void showResult(const QString& location);
+    void showResult(const Translation& translation);
 
     AudioPlatform& m_platform;
     Preferences& m_preferences;
-    TranslationRequest m_request;
+    TranslationService& m_service;
     bool m_loading = false;
     bool m_opening = false;
+    bool m_cancelRequested = false;
+    // Seconds recorded so far, counted by the clock while recording.
+    int m_elapsed = 0;
+    QTimer m_clock;
+    // Why the last recording or translation failed, until the next press.
+    QString m_failure;
+    QString m_translatedText;
     // The recorder of the recording under way, until it is asked to stop or stops by itself.
     AudioRecorder* m_activeRecorder = nullptr;
     // Recorders that have not delivered their stop notice yet.

@@ -25,6 +25,11 @@ void TranslatedAudioPlayer::setSource(const QString& source) {
     m_player->play();
 }
 
+void TranslatedAudioPlayer::replay() {
+    m_player->stop();
+    m_player->play();
+}
+
 void TranslatedAudioPlayer::applyOutputDevice() {
     const QString deviceId = m_preferences.outputDevice();
     if (deviceId.isEmpty())

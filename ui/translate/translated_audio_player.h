@@ -10,7 +10,7 @@ class Preferences;
 
 // Plays each translation once, at once, on the output device of the preferences (following its
 // changes), or on the default playback device while none is chosen or the chosen one fails.
-// It has no controls; destroying it silences it.
+// Destroying it silences it.
 class TranslatedAudioPlayer : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +21,8 @@ public:
     const QString& source() const { return m_source; }
     // Cuts off what plays and plays the new source from its start, on the same device.
     void setSource(const QString& source);
+    // Cuts off what plays and plays the same source again from its start, on the same device.
+    void replay();
 
 private:
     void applyOutputDevice();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // Recorded or fetched sound with the media type it is labelled with.
@@ -98,6 +99,9 @@ public:
 
     virtual bool enumerationOffered() const = 0;
     virtual QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() = 0;
+    // From now on, `changed` runs on the event loop whenever a playback device or microphone is
+    // plugged in or out (replacing any earlier one). A platform that is not told never runs it.
+    virtual void watchDevices(std::function<void()> changed) = 0;
 
     // Throws AudioError when the capture is not live.
     virtual std::unique_ptr<AudioPlayer>

@@ -1,6 +1,7 @@
 #include "qt_audio_devices.h"
 
 #include "audio_error.h"
+#include "ogg_opus.h"
 
 #include <QMediaDevices>
 
@@ -8,7 +9,7 @@ namespace qtaudio {
 
 QAudioFormat recordingFormat() {
     QAudioFormat format;
-    format.setSampleRate(16000);
+    format.setSampleRate(oggopus::SpeechEncoder::sampleRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     return format;

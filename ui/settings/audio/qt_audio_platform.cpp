@@ -38,6 +38,13 @@ QCoro::Task<QList<MediaDeviceInfo>> QtAudioPlatform::enumerateDevices() {
     co_return devices;
 }
 
+void QtAudioPlatform::watchDevices(std::function<void()> changed) {
+    m_notices = std::make_unique<QMediaDevices>();
+    QObject::connect(m_notices.get(), &QMediaDevices::audioInputsChanged, m_notices.get(), changed);
+    QObject::connect(m_notices.get(), &QMediaDevices::audioOutputsChanged, m_notices.get(),
+                     changed);
+}
+
 std::unique_ptr<AudioPlayer>
 QtAudioPlatform::createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) {
     return std::make_unique<QtStreamPlayer>(qtCapture(capture));

@@ -2,6 +2,8 @@
 
 #include "audio_platform.h"
 
+#include <QMediaDevices>
+
 // The audio platform on Qt Multimedia: the default microphone through QAudioSource, recordings as
 // WAV, players on QAudioSink (live stream) and QMediaPlayer (location). Device ids are
 // QAudioDevice::id(), stable across runs (the sink name on PulseAudio).
@@ -13,8 +15,13 @@ public:
 
     bool enumerationOffered() const override { return true; }
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
+    void watchDevices(std::function<void()> changed) override;
 
     std::unique_ptr<AudioPlayer>
     createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) override;
     std::unique_ptr<AudioPlayer> createLocationPlayer(const QString& location) override;
+
+private:
+    // Qt's notice of devices coming and going; made when first watched.
+    std::unique_ptr<QMediaDevices> m_notices;
 };

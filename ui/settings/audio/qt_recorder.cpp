@@ -1,37 +1,33 @@
 #include "qt_recorder.h"
 
-#include "qt_audio_devices.h"
+#include "ogg_opus.h"
 #include "qt_capture.h"
-#include "wav.h"
 
 #include <QTimer>
 
 QtRecorder::QtRecorder(std::shared_ptr<QtCapture> capture) : m_capture(std::move(capture)) {
     connect(m_capture.get(), &QtCapture::audio, this, [this](const QByteArray& pcm) {
-        if (m_recording)
-            m_pcm += pcm;
+        if (m_encoder)
+            m_encoder->write(pcm);
     });
     // A microphone that closes ends the recording, as a stop would.
     connect(m_capture.get(), &AudioCapture::ended, this, &QtRecorder::stop);
 }
 
+QtRecorder::~QtRecorder() = default;
+
 void QtRecorder::start() {
-    if (m_recording || !m_capture->isLive())
+    if (m_encoder || !m_capture->isLive())
         return;
-    m_pcm.clear();
-    m_recording = true;
+    m_encoder = std::make_unique<oggopus::SpeechEncoder>();
 }
 
 void QtRecorder::stop() {
-    if (!m_recording)
+    if (!m_encoder)
         return;
     m_capture->flush();
-    m_recording = false;
-    const QAudioFormat format = qtaudio::recordingFormat();
-    const QByteArray piece = m_pcm.isEmpty()
-                                 ? QByteArray()
-                                 : wavFromPcm16(m_pcm, format.sampleRate(), format.channelCount());
-    m_pcm.clear();
+    const QByteArray piece = m_encoder->finish();
+    m_encoder.reset();
     QTimer::singleShot(0, this, [this, piece] {
         emit dataAvailable(piece);
         emit stopped();

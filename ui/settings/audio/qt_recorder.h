@@ -2,20 +2,26 @@
 
 #include "audio_platform.h"
 
-class QtCapture;
+#include <memory>
 
-// Records a capture into one WAV file (16 kHz mono 16-bit), delivered as a single piece when the
-// recorder stops; a recording without sound is delivered as an empty piece.
+class QtCapture;
+namespace oggopus {
+class SpeechEncoder;
+}
+
+// Records a capture into one Ogg Opus file (16 kHz mono speech at about 24 kbit/s), encoded as
+// the sound arrives and delivered as a single piece when the recorder stops; a recording without
+// sound is delivered as an empty piece.
 class QtRecorder : public AudioRecorder {
     Q_OBJECT
 public:
     explicit QtRecorder(std::shared_ptr<QtCapture> capture);
+    ~QtRecorder() override;
 
     void start() override;
     void stop() override;
 
 private:
     std::shared_ptr<QtCapture> m_capture;
-    QByteArray m_pcm;
-    bool m_recording = false;
+    std::unique_ptr<oggopus::SpeechEncoder> m_encoder;
 };

@@ -17,6 +17,8 @@ const QString fromLanguageKey = QStringLiteral("fromlang");
 const QString toLanguageKey = QStringLiteral("tolang");
 const QString outputDeviceKey = QStringLiteral("outputdevice");
 const QString inputDeviceKey = QStringLiteral("inputdevice");
+const QString serviceKey = QStringLiteral("service");
+const QString otherSpaceKey = QStringLiteral("otherspace");
 
 // A stored value that is JSON but not a string, as a text field holds it.
 QString textOf(const QJsonValue& value) {
@@ -47,6 +49,8 @@ Preferences::Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* pa
     m_toLanguage = readPreference(toLanguageKey, QStringLiteral("English"));
     m_outputDevice = readPreference(outputDeviceKey, QString());
     m_inputDevice = readPreference(inputDeviceKey, QString());
+    m_service = readPreference(serviceKey, QStringLiteral("local"));
+    m_otherSpace = readPreference(otherSpaceKey, QString());
     applyTheme();
 }
 
@@ -93,6 +97,14 @@ void Preferences::updateOutputDevice(const QString& value) {
 
 void Preferences::updateInputDevice(const QString& value) {
     writeThrough(inputDeviceKey, value, m_inputDevice, &Preferences::inputDeviceChanged);
+}
+
+void Preferences::updateService(const QString& value) {
+    writeThrough(serviceKey, value, m_service, &Preferences::serviceChanged);
+}
+
+void Preferences::updateOtherSpace(const QString& value) {
+    writeThrough(otherSpaceKey, value, m_otherSpace, &Preferences::otherSpaceChanged);
 }
 
 void Preferences::setDevices(const QList<AudioDevice>& devices) {

@@ -12,7 +12,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The user's five stored choices and the current list of playback devices, shared by every
+// The user's stored choices and the current list of playback devices, shared by every
 // screen. Each choice is written through to storage when it is updated; its NOTIFY signal fires
 // only when the value actually changes. The theme choice drives Theme.dark.
 //
@@ -28,9 +28,13 @@ class Preferences : public QObject {
     Q_PROPERTY(QString outputDevice READ outputDevice NOTIFY outputDeviceChanged)
     Q_PROPERTY(QString inputDevice READ inputDevice NOTIFY inputDeviceChanged)
     Q_PROPERTY(QList<AudioDevice> devices READ devices NOTIFY devicesChanged)
+    // The translation service chosen on the settings screen ("local" unless another was
+    // chosen) and the Space typed under "Other Space…".
+    Q_PROPERTY(QString service READ service NOTIFY serviceChanged)
+    Q_PROPERTY(QString otherSpace READ otherSpace NOTIFY otherSpaceChanged)
 
 public:
-    // Reads the five choices from the storage (writing nothing) and applies the theme.
+    // Reads the choices from the storage (writing nothing) and applies the theme.
     explicit Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* parent = nullptr);
     ~Preferences() override;
 
@@ -44,12 +48,16 @@ public:
     QString outputDevice() const { return m_outputDevice; }
     QString inputDevice() const { return m_inputDevice; }
     QList<AudioDevice> devices() const { return m_devices; }
+    QString service() const { return m_service; }
+    QString otherSpace() const { return m_otherSpace; }
 
     Q_INVOKABLE void updateTheme(const QString& value);
     Q_INVOKABLE void updateFromLanguage(const QString& value);
     Q_INVOKABLE void updateToLanguage(const QString& value);
     Q_INVOKABLE void updateOutputDevice(const QString& value);
     Q_INVOKABLE void updateInputDevice(const QString& value);
+    Q_INVOKABLE void updateService(const QString& value);
+    Q_INVOKABLE void updateOtherSpace(const QString& value);
 
     // Replaces the device list; it is never stored.
     void setDevices(const QList<AudioDevice>& devices);
@@ -66,6 +74,8 @@ signals:
     void outputDeviceChanged();
     void inputDeviceChanged();
     void devicesChanged();
+    void serviceChanged();
+    void otherSpaceChanged();
 
 private:
     using Signal = void (Preferences::*)();
@@ -79,4 +89,6 @@ private:
     QString m_outputDevice;
     QString m_inputDevice;
     QList<AudioDevice> m_devices;
+    QString m_service;
+    QString m_otherSpace;
 };

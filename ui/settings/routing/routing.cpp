@@ -48,6 +48,11 @@ void Routing::start() {
     m_started = true;
     connect(&m_preferences, &Preferences::outputDeviceChanged, this, &Routing::runPass);
     connect(&m_preferences, &Preferences::inputDeviceChanged, this, &Routing::runPass);
+    QPointer<Routing> self(this);
+    m_platform.watchDevices([self] {
+        if (self && self->m_platform.enumerationOffered())
+            self->listDevices(self->m_preferences.outputDevice());
+    });
     runPass();
 }
 
@@ -59,8 +64,10 @@ void Routing::runPass() {
     stopMonitor();
     releaseCapture();
     // Neither step waits for the other: the device list comes whether or not there is a
-    // microphone.
-    openMicrophone(pass, inputDevice);
+    // microphone. Without a monitor the microphone stays closed, so the system does not show it
+    // in use.
+    if (!inputDevice.isEmpty())
+        openMicrophone(pass, inputDevice);
     if (m_platform.enumerationOffered())
         listDevices(outputDevice);
 }
@@ -79,8 +86,7 @@ QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString inputDevice) {
         co_return;
     }
     m_capture = capture;
-    if (!inputDevice.isEmpty())
-        co_await playStreamToDevice(capture, inputDevice);
+    co_await playStreamToDevice(capture, inputDevice);
 }
 
 QCoro::Task<void> Routing::playStreamToDevice(std::shared_ptr<AudioCapture> stream,

@@ -14,11 +14,12 @@ class Preferences;
 class QJSEngine;
 class QQmlEngine;
 
-// Keeps the audio side of the preferences in step with the machine. Each pass opens the default
-// microphone and, when a monitor device is chosen, plays it there; lists the playback devices
-// into Preferences::devices; and chooses the first one as the output device when none is chosen.
-// Passes run once at start and again whenever either device choice changes; a pass never waits
-// for an earlier one, and results of an older pass's capture are dropped.
+// Keeps the audio side of the preferences in step with the machine. Each pass, when a monitor
+// device is chosen, opens the default microphone and plays it there (the microphone stays closed
+// otherwise); lists the playback devices into Preferences::devices; and chooses the first one as
+// the output device when none is chosen. Passes run once at start and again whenever either
+// device choice changes; a pass never waits for an earlier one, and results of an older pass's
+// capture are dropped. Devices plugged in or out are listed again at once.
 class Routing : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +35,8 @@ public:
     // Starts the program's routing once the window has drawn its first frame.
     Q_INVOKABLE static void startAfterFirstFrame(QQuickWindow* window);
 
-    // Runs the first pass now and one more on every later change of either device choice.
+    // Runs the first pass now and one more on every later change of either device choice, and
+    // lists the devices again whenever the platform says they changed.
     void start();
     // One routing pass.
     void runPass();

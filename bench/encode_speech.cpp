@@ -1,0 +1,41 @@
+// zarnu-bench-encode IN.wav OUT.ogg: encodes a WAV file into Ogg Opus as the app's recorder does,
+// a tenth of a second at a time from 16 kHz mono.
+#include "ogg_opus.h"
+#include "wav.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zarnu-bench-encode IN.wav OUT.ogg\n");
+        return 2;
+    }
+    QFile in(QString::fromLocal8Bit(argv[1]));
+    QString error;
+    const std::optional<Pcm16> wav =
+        in.open(QIODevice::ReadOnly) ? wav::decode(in.readAll(), &error) : std::nullopt;
+    if (!wav) {
+        std::fprintf(stderr, "zarnu-bench-encode: %s: %s\n", argv[1],
+                     qPrintable(error.isEmpty() ? in.errorString() : error));
+        return 1;
+    }
+    const Pcm16 speech = toMono(*wav, oggopus::SpeechEncoder::sampleRate);
+    oggopus::SpeechEncoder encoder;
+    const qsizetype chunk = oggopus::SpeechEncoder::sampleRate / 10;
+    for (qsizetype at = 0; at < speech.samples.size(); at += chunk) {
+        const qsizetype count = qMin(chunk, speech.samples.size() - at);
+        QByteArray pcm(count * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < count; ++i)
+            qToLittleEndian(speech.samples[at + i], pcm.data() + 2 * i);
+        encoder.write(pcm);
+    }
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    if (!out.open(QIODevice::WriteOnly) || out.write(encoder.finish()) < 0) {
+        std::fprintf(stderr, "zarnu-bench-encode: %s: %s\n", argv[2],
+                     qPrintable(out.errorString()));
+        return 1;
+    }
+    return 0;
+}

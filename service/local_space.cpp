@@ -1,0 +1,179 @@
+#include "local_space.h"
+
+#include "service_error.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
+#include <chrono>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Loading the speech models takes a few seconds on a slow machine; a minute means it hangs.
+constexpr auto startLimit = 60s;
+constexpr int stopWaitMs = 3000;
+constexpr qint64 restartCalmMs = 5000;
+
+QString executableName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("zarnu-space.exe");
+#else
+    return QStringLiteral("zarnu-space");
+#endif
+}
+
+} // namespace
+
+LocalSpace::LocalSpace(QString program, QStringList arguments, QObject* parent)
+    : QObject(parent), m_program(std::move(program)), m_arguments(std::move(arguments)) {}
+
+LocalSpace::~LocalSpace() {
+    stop();
+}
+
+LocalSpace* LocalSpace::instance() {
+    static QPointer<LocalSpace> space;
+    if (!space) {
+        space = new LocalSpace(findProgram(),
+                               {QStringLiteral("--engine"), QStringLiteral("offline"),
+                                QStringLiteral("--port"), QStringLiteral("0")},
+                               QCoreApplication::instance());
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, space,
+                &LocalSpace::stop);
+    }
+    return space;
+}
+
+QString LocalSpace::findProgram() {
+    const QString beside = QCoreApplication::applicationDirPath() + '/' + executableName();
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStringLiteral(ZARNU_BUILD_TREE_SPACE);
+}
+
+qint64 LocalSpace::processId() const {
+    return m_process ? m_process->processId() : 0;
+}
+
+QCoro::Task<QString> LocalSpace::address() {
+    // Copies of the member: GCC 12 moves from a member named in co_return.
+    QString listening = m_address;
+    if (!listening.isEmpty())
+        co_return listening;
+    QPointer<LocalSpace> self(this);
+    if (!m_process)
+        start();
+    auto settledOrLimit = qCoro(this, &LocalSpace::settled, startLimit);
+    const auto settledInTime = co_await settledOrLimit;
+    if (!self)
+        throw ServiceError(QStringLiteral("The app is closing."));
+    if (!settledInTime) {
+        qWarning().noquote() << "The local Space did not start in time; stopping it.";
+        stop();
+        throw ServiceError(QStringLiteral("The translation engine on this computer did not "
+                                          "start within a minute."));
+    }
+    if (m_address.isEmpty())
+        throw ServiceError(QStringLiteral("The translation engine on this computer could not "
+                                          "start: ") +
+                           QString::fromLocal8Bit(m_errors.trimmed()).section('\n', -1));
+    listening = m_address;
+    co_return listening;
+}
+
+void LocalSpace::start() {
+    m_errors.clear();
+    m_address.clear();
+    m_stopping = false;
+    m_process = new QProcess(this);
+#ifdef Q_OS_LINUX
+    // Should the app itself be killed, its Space goes with it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &LocalSpace::readOutput);
+    connect(m_process, &QProcess::readyReadStandardError, this, [this] {
+        const QByteArray text = m_process->readAllStandardError();
+        m_errors = (m_errors + text).right(4096);
+        qWarning().noquote() << QString::fromLocal8Bit(text.trimmed());
+    });
+    connect(m_process, &QProcess::finished, this, &LocalSpace::finished);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        m_errors = m_process->errorString().toLocal8Bit() + " (" + m_program.toLocal8Bit() + ')';
+        m_process->deleteLater();
+        m_process = nullptr;
+        emit failedToStart(QString::fromLocal8Bit(m_errors));
+        emit settled();
+    });
+    m_process->start(m_program, m_arguments);
+}
+
+void LocalSpace::readOutput() {
+    while (m_process && m_process->canReadLine()) {
+        const QString line = QString::fromLocal8Bit(m_process->readLine()).trimmed();
+        const QString prefix = QStringLiteral("listening on ");
+        if (m_address.isEmpty() && line.startsWith(prefix)) {
+            m_address = line.mid(prefix.size());
+            emit listening(m_address);
+            emit settled();
+        }
+    }
+}
+
+void LocalSpace::finished(int exitCode, QProcess::ExitStatus status) {
+    const bool wasListening = !m_address.isEmpty();
+    m_address.clear();
+    m_process->deleteLater();
+    m_process = nullptr;
+    emit ended();
+    if (m_stopping)
+        return;
+    if (!wasListening) {
+        if (m_errors.trimmed().isEmpty())
+            m_errors = QByteArray("it ended with exit code ") + QByteArray::number(exitCode);
+        emit failedToStart(QString::fromLocal8Bit(m_errors.trimmed()).section('\n', -1));
+        emit settled();
+        return;
+    }
+    const QString how = status == QProcess::CrashExit
+                            ? QStringLiteral("crashed")
+                            : QStringLiteral("ended with exit code %1").arg(exitCode);
+    if (m_sinceRestart.isValid() && m_sinceRestart.elapsed() < restartCalmMs) {
+        qWarning().noquote() << QStringLiteral(
+                                    "The local Space %1 again; it starts when it is next needed.")
+                                    .arg(how);
+        m_sinceRestart.invalidate();
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("The local Space %1; starting it again.").arg(how);
+    m_sinceRestart.start();
+    start();
+}
+
+void LocalSpace::stop() {
+    if (!m_process)
+        return;
+    m_stopping = true;
+    QProcess* process = m_process;
+    process->terminate();
+    if (!process->waitForFinished(stopWaitMs)) {
+        process->kill();
+        process->waitForFinished(stopWaitMs);
+    }
+    // finished() has run (or the process never got going): nothing is left to wait for.
+    if (m_process == process) {
+        m_process = nullptr;
+        process->deleteLater();
+    }
+    m_address.clear();
+}

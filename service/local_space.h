@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The app's own Space: a `zarnu-space` process on a free loopback port, started when it is
+// first needed, started again when it dies, and stopped when the application quits.
+class LocalSpace : public QObject {
+    Q_OBJECT
+
+public:
+    LocalSpace(QString program, QStringList arguments, QObject* parent = nullptr);
+    ~LocalSpace() override;
+
+    // The offline engine's Space, found beside the app's executable or in the build tree.
+    static LocalSpace* instance();
+    static QString findProgram();
+
+    // Its address ("http://127.0.0.1:PORT/"), once it listens; starts it when it is not
+    // running. Throws ServiceError when it cannot start.
+    QCoro::Task<QString> address();
+    // Ends the process, waiting a moment for it to go.
+    void stop();
+
+    bool isRunning() const { return !m_address.isEmpty(); }
+    qint64 processId() const;
+
+signals:
+    // The process listens at `address`, after a start or a restart.
+    void listening(const QString& address);
+    // Starting failed; `reason` says why in words.
+    void failedToStart(const QString& reason);
+    // Either of the two above.
+    void settled();
+    // The process has ended, whatever the reason; an address given out before is gone.
+    void ended();
+
+private:
+    void start();
+    void readOutput();
+    void finished(int exitCode, QProcess::ExitStatus status);
+
+    QString m_program;
+    QStringList m_arguments;
+    QProcess* m_process = nullptr;
+    QString m_address;
+    QByteArray m_errors;
+    bool m_stopping = false;
+    // When the last restart after a death began: a second death soon after is not restarted
+    // at once, so a Space that keeps failing does not spin.
+    QElapsedTimer m_sinceRestart;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "file_value.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace gradio {
+class Client;
+}
+
+// One language a Space offers: the name shown and stored, and the value its dropdown takes.
+struct LanguageChoice {
+    QString name;
+    QString value;
+    bool operator==(const LanguageChoice&) const = default;
+};
+
+// The endpoint through which a Space turns a recording into translated speech, as its API
+// description shows it: the seven-input "/run" of the first SeamlessM4T Space, or "/s2st"
+// (recording, source language, target language) of its successor.
+struct SpeechEndpoint {
+    enum class Shape { Run, S2st };
+
+    Shape shape = Shape::Run;
+    QString name;
+    // The languages of the endpoint's two language dropdowns; empty when the Space lists none.
+    QList<LanguageChoice> sourceLanguages;
+    QList<LanguageChoice> targetLanguages;
+
+    // The job's inputs; the language names go as the Space's dropdowns spell them.
+    QVariantList inputs(const gradio::FileValue& recording, const QString& from,
+                        const QString& to) const;
+};
+
+// What the connected Space offers. Throws ServiceError ("This Space offers no speech-to-speech
+// translation.") when it has neither endpoint.
+SpeechEndpoint speechEndpoint(const gradio::Client& client);
+
+// The translated speech's address and, when the Space gave it, the translated text.
+struct Translation {
+    QString speech;
+    QString text;
+};
+
+// Reads a job's data event: the first output holds the speech's address in "data", a second
+// output that is text is the translated text. Throws ServiceError for anything else.
+Translation readTranslation(const QJsonObject& dataEvent);

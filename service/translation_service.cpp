@@ -1,0 +1,371 @@
+#include "translation_service.h"
+
+#include "client.h"
+#include "local_space.h"
+#include "service_error.h"
+#include "service_settings.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDebug>
+#include <QQmlEngine>
+
+// One translation: settled once it has its translation or its failure, or is cancelled.
+struct TranslationService::Request {
+    bool settled = false;
+    bool cancelled = false;
+    std::optional<Translation> translation;
+    QString failure;
+    FailureCause cause = FailureCause::Other;
+    std::shared_ptr<gradio::Job> job;
+};
+
+namespace {
+
+QStringList namesOf(const QList<LanguageChoice>& choices) {
+    QStringList names;
+    for (const LanguageChoice& choice : choices)
+        names.append(choice.name);
+    return names;
+}
+
+// A job's error in words: the Space's own message, which may be missing. A full queue is told
+// with the protocol's own fixed words.
+ServiceError jobError(const gradio::JobFailure& failure) {
+    const QString message = failure.message().trimmed();
+    if (message.startsWith(QLatin1String("This application is too busy")))
+        return ServiceError(message, FailureCause::QueueFull);
+    return ServiceError(message.isEmpty()
+                            ? QStringLiteral("The Space reported an error without saying what.")
+                            : message,
+                        FailureCause::Server);
+}
+
+// Why a connection failed, from the last status the hub gave while it was made.
+FailureCause connectionCause(const QString& recordStatus) {
+    if (recordStatus == QLatin1String("paused"))
+        return FailureCause::Paused;
+    if (recordStatus == QLatin1String("space_error"))
+        return FailureCause::Broken;
+    return FailureCause::Unreachable;
+}
+
+// The stored language a service does not list: the job would only fail on the Space.
+void checkOffered(const QList<LanguageChoice>& choices, const QString& name, const char* role) {
+    if (choices.isEmpty())
+        return;
+    for (const LanguageChoice& choice : choices)
+        if (choice.name == name)
+            return;
+    throw ServiceError(QStringLiteral("This service does not translate %1 %2; choose another "
+                                      "language in the settings.")
+                           .arg(QLatin1String(role), name),
+                       FailureCause::Unsupported);
+}
+
+} // namespace
+
+TranslationService::TranslationService(QObject* parent) : QObject(parent) {
+    m_wakeTimer.setSingleShot(true);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &TranslationService::wakeLimitReached);
+}
+
+TranslationService::~TranslationService() = default;
+
+namespace {
+QPointer<TranslationService> installedService;
+} // namespace
+
+void TranslationService::install(TranslationService* service) {
+    installedService = service;
+}
+
+TranslationService* TranslationService::instance() {
+    if (installedService)
+        return installedService;
+    static QPointer<TranslationService> service;
+    if (!service) {
+        service = new TranslationService(QCoreApplication::instance());
+        ServiceSettings::follow(*service);
+    }
+    return service;
+}
+
+TranslationService* TranslationService::create(QQmlEngine*, QJSEngine*) {
+    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
+    return instance();
+}
+
+void TranslationService::setTarget(const Target& target) {
+    if (target == m_target)
+        return;
+    if (m_target.local)
+        disconnect(m_target.local, nullptr, this, nullptr);
+    m_target = target;
+    ++m_generation;
+    dropConnection();
+    // A local Space that has ended takes its connection with it; when it comes back it listens
+    // on another port.
+    if (m_target.local)
+        connect(m_target.local, &LocalSpace::ended, this, [this] { dropConnection(); });
+    if (m_endpoint) {
+        m_endpoint.reset();
+        emit languagesChanged();
+    }
+}
+
+void TranslationService::dropConnection() {
+    m_client.reset();
+}
+
+QStringList TranslationService::sourceLanguages() const {
+    return m_endpoint ? namesOf(m_endpoint->sourceLanguages) : QStringList();
+}
+
+QStringList TranslationService::targetLanguages() const {
+    return m_endpoint ? namesOf(m_endpoint->targetLanguages) : QStringList();
+}
+
+QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
+    QPointer<TranslationService> self(this);
+    // One connection attempt at a time: later callers share its outcome.
+    while (m_connecting) {
+        co_await qCoro(this, &TranslationService::connectionSettled);
+        if (!self)
+            throw ServiceError(QStringLiteral("The app is closing."));
+    }
+    if (m_client) {
+        std::shared_ptr<gradio::Client> kept = m_client;
+        co_return kept;
+    }
+    m_connecting = true;
+    m_recordStatus.clear();
+    const quint64 generation = m_generation;
+    const Target target = m_target;
+    std::shared_ptr<gradio::Client> made;
+    QString failure;
+    std::optional<FailureCause> cause;
+    try {
+        QString reference = target.reference;
+        if (target.local)
+            reference = co_await target.local->address();
+        if (reference.trimmed().isEmpty())
+            throw ServiceError(QStringLiteral("No Space is chosen: type its address under "
+                                              "\"Other Space…\" in the settings."));
+        gradio::ClientOptions options;
+        options.hf_token = target.token;
+        options.status_callback = [self](const QJsonObject& record) {
+            if (self)
+                self->connectionRecord(record);
+        };
+        made = co_await gradio::client(reference, options);
+    } catch (const ServiceError& error) {
+        failure = error.message();
+        cause = error.cause();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        throw ServiceError(QStringLiteral("The app is closing."));
+    m_connecting = false;
+    if (made && generation == m_generation)
+        m_client = made;
+    emit connectionSettled();
+    if (!made)
+        throw ServiceError(failure, cause.value_or(connectionCause(m_recordStatus)));
+    co_return made;
+}
+
+void TranslationService::connectionRecord(const QJsonObject& record) {
+    emit connectionStatus(record);
+    const QString status = record.value("status").toString();
+    m_recordStatus = status;
+    const bool waking = status == QLatin1String("sleeping");
+    if (!waking && status != QLatin1String("building"))
+        return;
+    m_hubStage = record.value("detail").toString();
+    setStage(waking ? Stage::Waking : Stage::Building, record.value("message").toString());
+    if (!m_wakeTimer.isActive())
+        m_wakeTimer.start(m_wakeLimit);
+}
+
+void TranslationService::wakeLimitReached() {
+    const std::shared_ptr<Request> request = m_request;
+    if (!request || request->settled || (m_stage != Stage::Waking && m_stage != Stage::Building))
+        return;
+    // The connection goes on waking the Space; a later translation may still find it awake.
+    request->failure = QStringLiteral("The Space did not wake up in time.");
+    request->cause = FailureCause::WakeTimeout;
+    settleFailed(request);
+}
+
+void TranslationService::showEndpoint(const SpeechEndpoint& endpoint) {
+    const bool changed = !m_endpoint || m_endpoint->sourceLanguages != endpoint.sourceLanguages ||
+                         m_endpoint->targetLanguages != endpoint.targetLanguages;
+    m_endpoint = endpoint;
+    if (changed)
+        emit languagesChanged();
+}
+
+void TranslationService::loadLanguages() {
+    fetchLanguages();
+}
+
+QCoro::Task<void> TranslationService::fetchLanguages() {
+    QPointer<TranslationService> self(this);
+    try {
+        const std::shared_ptr<gradio::Client> client = co_await connection();
+        if (self && client == m_client)
+            showEndpoint(speechEndpoint(*client));
+    } catch (const std::exception& error) {
+        // The pickers keep the built-in tables; a translation would report the same failure.
+        qWarning().noquote() << "The service's languages could not be learnt:" << error.what();
+    }
+}
+
+QCoro::Task<Translation> TranslationService::translate(gradio::FileValue recording, QString from,
+                                                       QString to) {
+    QPointer<TranslationService> self(this);
+    if (m_request && !m_request->settled)
+        throw ServiceError(QStringLiteral("A translation is already under way."));
+    auto request = std::make_shared<Request>();
+    m_request = request;
+    m_text.clear();
+    setStage(Stage::Connecting);
+    run(request, std::move(recording), std::move(from), std::move(to));
+    if (!request->settled) {
+        // Settled by the run or by cancel(), whichever comes first.
+        while (self && !request->settled)
+            co_await qCoro(this, &TranslationService::requestSettled);
+    }
+    if (request->cancelled)
+        throw TranslationCancelled();
+    if (!request->translation)
+        throw ServiceError(request->failure, request->cause);
+    Translation translation = *request->translation;
+    co_return translation;
+}
+
+QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
+                                          gradio::FileValue recording, QString from, QString to) {
+    QPointer<TranslationService> self(this);
+    try {
+        const std::shared_ptr<gradio::Client> client = co_await connection();
+        if (!self || request->settled)
+            co_return;
+        const SpeechEndpoint endpoint = speechEndpoint(*client);
+        showEndpoint(endpoint);
+        checkOffered(endpoint.sourceLanguages, from, "from");
+        checkOffered(endpoint.targetLanguages, to, "into");
+        const QVariantList inputs = endpoint.inputs(recording, from, to);
+        const std::function<void(gradio::Job&)> observe = [self, request](gradio::Job& job) {
+            request->job = job.shared_from_this();
+            job.on("status", [self](const QJsonObject& event) {
+                if (self)
+                    self->jobStatus(event);
+            });
+            job.on("log", [self](const QJsonObject& event) {
+                if (self)
+                    emit self->spaceLog(event.value("log").toString(),
+                                        event.value("level").toString());
+            });
+        };
+        setStage(Stage::Translating);
+        // Named: GCC 12 mishandles temporaries inside the awaited expression.
+        const QVariant endpointName = endpoint.name;
+        const QVariant noEventData;
+        const QJsonObject result =
+            co_await client->predict(endpointName, inputs, noEventData, observe);
+        request->translation = readTranslation(result);
+    } catch (const gradio::JobFailure& failure) {
+        const ServiceError error = jobError(failure);
+        request->failure = error.message();
+        request->cause = error.cause();
+    } catch (const ServiceError& error) {
+        request->failure = error.message();
+        request->cause = error.cause();
+    } catch (const std::exception& error) {
+        // The client's own failures once connected: the Space answered what could not be used.
+        request->failure = QString::fromUtf8(error.what());
+        request->cause = FailureCause::Server;
+    }
+    request->job.reset();
+    if (!self || request->settled)
+        co_return;
+    if (!request->translation) {
+        // The next translation starts from a fresh connection.
+        dropConnection();
+        settleFailed(request);
+        co_return;
+    }
+    request->settled = true;
+    m_text = request->translation->text;
+    setStage(Stage::Done);
+    emit requestSettled();
+}
+
+void TranslationService::settleFailed(const std::shared_ptr<Request>& request) {
+    request->settled = true;
+    m_failureCause = request->cause;
+    setStage(Stage::Failed, request->failure);
+    emit requestSettled();
+}
+
+void TranslationService::cancel() {
+    const std::shared_ptr<Request> request = m_request;
+    if (!request || request->settled)
+        return;
+    request->settled = true;
+    request->cancelled = true;
+    if (request->job)
+        request->job->cancel();
+    setStage(Stage::Cancelled);
+    emit requestSettled();
+}
+
+void TranslationService::jobStatus(const QJsonObject& event) {
+    if (!m_request || m_request->settled)
+        return;
+    const QString stage = event.value("stage").toString();
+    if (stage == QLatin1String("generating")) {
+        setStage(Stage::Translating);
+        return;
+    }
+    if (stage != QLatin1String("pending"))
+        return;
+    // An estimation carries the place in line and an "eta" (maybe null); the start of
+    // processing carries position 0 without one; progress reports carry neither.
+    if (event.contains("eta") && event.value("position").isDouble()) {
+        setQueue(event.value("position").toInt() + 1, event.value("size").toInt(),
+                 event.value("eta").toDouble(-1));
+    } else if (event.contains("position") || event.contains("progress_data") ||
+               !event.value("queue").toBool()) {
+        setStage(Stage::Translating);
+    } else {
+        setStage(Stage::Queued);
+    }
+}
+
+void TranslationService::setQueue(int position, int size, double eta) {
+    m_queuePosition = position;
+    m_queueSize = size;
+    m_eta = eta;
+    setStage(Stage::Queued);
+}
+
+void TranslationService::setStage(Stage stage, const QString& message) {
+    if (stage != Stage::Waking && stage != Stage::Building) {
+        m_wakeTimer.stop();
+        m_hubStage.clear();
+    }
+    if (stage != Stage::Queued) {
+        m_queuePosition = 0;
+        m_queueSize = 0;
+        m_eta = -1;
+    }
+    if (stage == m_stage && message == m_message && stage != Stage::Queued)
+        return;
+    m_stage = stage;
+    m_message = message;
+    emit progressChanged();
+}

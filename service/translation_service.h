@@ -1,0 +1,165 @@
+#pragma once
+
+#include "file_value.h"
+#include "service_error.h"
+#include "speech_endpoint.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <memory>
+
+namespace gradio {
+class Client;
+class Job;
+} // namespace gradio
+
+class LocalSpace;
+class QJSEngine;
+class QQmlEngine;
+
+// What translates the user's speech: one Space (or the app's own local Space), reached through
+// one kept connection that is made again only after a failure or a change of service. It owns
+// the Space's payload and reads its answer; the record screen hands it a recording and two
+// language names. While it works it reports where it stands (connecting, waking a sleeping
+// Space, waiting in line, translating) through its properties, and a running translation can be
+// cancelled.
+class TranslationService : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(Stage stage READ stage NOTIFY progressChanged)
+    // Place in the Space's queue while Queued: 1 is next in line; 0 when not known.
+    Q_PROPERTY(int queuePosition READ queuePosition NOTIFY progressChanged)
+    // Jobs in the queue while Queued; 0 when not known.
+    Q_PROPERTY(int queueSize READ queueSize NOTIFY progressChanged)
+    // Seconds until the job is expected to start (Queued) or end; negative when not known.
+    Q_PROPERTY(double eta READ eta NOTIFY progressChanged)
+    // The hub's words while Waking or Building; the reason in words once Failed.
+    Q_PROPERTY(QString message READ message NOTIFY progressChanged)
+    // The hub's own name of the Space's stage while Waking or Building ("BUILDING",
+    // "APP_STARTING"); empty when the hub gave none.
+    Q_PROPERTY(QString hubStage READ hubStage NOTIFY progressChanged)
+    // The translated text of the last translation, when the Space gave one.
+    Q_PROPERTY(QString text READ text NOTIFY progressChanged)
+    // The languages the service offers, as their names; empty while not known or not listed.
+    Q_PROPERTY(QStringList sourceLanguages READ sourceLanguages NOTIFY languagesChanged)
+    Q_PROPERTY(QStringList targetLanguages READ targetLanguages NOTIFY languagesChanged)
+
+public:
+    enum class Stage {
+        Idle,
+        Connecting,
+        Waking,
+        Building,
+        Queued,
+        Translating,
+        Done,
+        Failed,
+        Cancelled
+    };
+    Q_ENUM(Stage)
+
+    // Which Space: a reference (address or hub id), or the local Space when `local` is set.
+    struct Target {
+        QString reference;
+        LocalSpace* local = nullptr;
+        QString token;
+        bool operator==(const Target&) const = default;
+    };
+
+    // No default argument: QML must take the program's instance from create(), not make its own.
+    explicit TranslationService(QObject* parent);
+    ~TranslationService() override;
+
+    // The program's service, following the choice on the settings screen, unless a test
+    // installed another one (nullptr goes back to the program's own).
+    static TranslationService* instance();
+    static void install(TranslationService* service);
+    static TranslationService* create(QQmlEngine*, QJSEngine*);
+
+    const Target& target() const { return m_target; }
+    // A different target drops the connection (and the languages known) at once.
+    void setTarget(const Target& target);
+
+    // Translates a recording from one language to another: the translated speech's address
+    // and, when the Space gives it, the text. Throws ServiceError with the reason in words, or
+    // TranslationCancelled.
+    virtual QCoro::Task<Translation> translate(gradio::FileValue recording, QString from,
+                                               QString to);
+    // Ends the running translation at once; the Space is told.
+    Q_INVOKABLE virtual void cancel();
+    // Learns the service's languages (connecting when need be); languagesChanged follows.
+    Q_INVOKABLE void loadLanguages();
+
+    Stage stage() const { return m_stage; }
+    int queuePosition() const { return m_queuePosition; }
+    int queueSize() const { return m_queueSize; }
+    double eta() const { return m_eta; }
+    QString message() const { return m_message; }
+    QString hubStage() const { return m_hubStage; }
+    // Why the last translation failed, once Failed.
+    FailureCause failureCause() const { return m_failureCause; }
+    // How long a sleeping or building Space may take to wake before the translation gives up.
+    void setWakeLimit(std::chrono::milliseconds limit) { m_wakeLimit = limit; }
+    QString text() const { return m_text; }
+    QStringList sourceLanguages() const;
+    QStringList targetLanguages() const;
+    bool isConnected() const { return m_client != nullptr; }
+
+signals:
+    void progressChanged();
+    void languagesChanged();
+    // Every connection status record the client reports (a sleeping or building Space).
+    void connectionStatus(const QJsonObject& record);
+    // A message the Space logged while it worked ("info", "warning").
+    void spaceLog(const QString& message, const QString& level);
+    void connectionSettled();
+    void requestSettled();
+
+protected:
+    // What the connection's status records and the job's events report, for a service that
+    // tells its progress another way.
+    void connectionRecord(const QJsonObject& record);
+    void setQueue(int position, int size, double eta);
+    void setStage(Stage stage, const QString& message = {});
+
+private:
+    struct Request;
+
+    QCoro::Task<std::shared_ptr<gradio::Client>> connection();
+    QCoro::Task<void> run(std::shared_ptr<Request> request, gradio::FileValue recording,
+                          QString from, QString to);
+    QCoro::Task<void> fetchLanguages();
+    void showEndpoint(const SpeechEndpoint& endpoint);
+    void jobStatus(const QJsonObject& event);
+    void wakeLimitReached();
+    void settleFailed(const std::shared_ptr<Request>& request);
+    void dropConnection();
+
+    Target m_target;
+    // Counts changes of target, so that a connection made for an earlier one is not kept.
+    quint64 m_generation = 0;
+    std::shared_ptr<gradio::Client> m_client;
+    bool m_connecting = false;
+    std::shared_ptr<Request> m_request;
+    std::optional<SpeechEndpoint> m_endpoint;
+    Stage m_stage = Stage::Idle;
+    int m_queuePosition = 0;
+    int m_queueSize = 0;
+    double m_eta = -1;
+    QString m_message;
+    QString m_hubStage;
+    QString m_text;
+    FailureCause m_failureCause = FailureCause::Other;
+    // The last status the connection's records gave ("sleeping", "paused", "space_error").
+    QString m_recordStatus;
+    std::chrono::milliseconds m_wakeLimit = std::chrono::minutes(5);
+    QTimer m_wakeTimer;
+};

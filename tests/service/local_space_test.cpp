@@ -1,0 +1,153 @@
+// The app's own local Space: started when first needed, started again after it is killed,
+// failures to start said in words, and gone when the app quits or is killed.
+#include "fixtures.h"
+#include "local_space.h"
+#include "service_error.h"
+#include "translation_service.h"
+#include "audio_fixture.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+const QStringList echoArguments{"--engine", "echo", "--port", "0"};
+
+// The status of GET address + path, 0 when nothing answers.
+int statusOf(const QString& address, const QString& path) {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(address + path)));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        done.wait(10000);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return status;
+}
+
+// True while the process runs; one that has ended but is not yet reaped counts as gone.
+bool processExists(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return !text.mid(text.lastIndexOf(')') + 1).trimmed().startsWith('Z');
+}
+
+gradio::FileValue tone() {
+    return {makeWav(16000, 1, 8000, [](int frame, int) { return qint16(frame % 64 * 200); }),
+            QStringLiteral("audio/wav"),
+            {}};
+}
+
+} // namespace
+
+class LocalSpaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWhenFirstNeededAndAgainAfterAKill() {
+        LocalSpace space(LocalSpace::findProgram(), echoArguments);
+        QVERIFY(!space.isRunning());
+        QCOMPARE(space.processId(), 0);
+
+        TranslationService service(nullptr);
+        service.setTarget({QString(), &space, QString()});
+        const Translation first = await(service.translate(tone(), "English", "Spanish"));
+        QVERIFY(space.isRunning());
+        const QString address = await(space.address());
+        QVERIFY2(first.speech.startsWith(address.chopped(1) + "/file="), qPrintable(first.speech));
+        const qint64 firstPid = space.processId();
+
+        QSignalSpy listening(&space, &LocalSpace::listening);
+        ::kill(pid_t(firstPid), SIGKILL);
+        QVERIFY(listening.wait(10000));
+        const qint64 secondPid = space.processId();
+        QVERIFY(secondPid != firstPid);
+        QTRY_VERIFY(!processExists(firstPid));
+        const QString restarted = listening.first().first().toString();
+        QCOMPARE(statusOf(restarted, "config"), 200);
+
+        // The service follows it to its new address.
+        const Translation second = await(service.translate(tone(), "English", "Spanish"));
+        QVERIFY2(second.speech.startsWith(restarted.chopped(1) + "/file="),
+                 qPrintable(second.speech));
+
+        // A second death right after a restart is not restarted at once; the next use starts it.
+        ::kill(pid_t(secondPid), SIGKILL);
+        QTRY_VERIFY(!space.isRunning());
+        QTest::qWait(300);
+        QCOMPARE(space.processId(), 0);
+        const Translation third = await(service.translate(tone(), "English", "Spanish"));
+        QVERIFY(space.isRunning());
+        QVERIFY(!third.speech.isEmpty());
+
+        space.stop();
+        QVERIFY(!space.isRunning());
+    }
+
+    void failureToStartIsSaidInWords_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no program") << "/nonexistent/zarnu-space" << echoArguments
+                                    << "The translation engine on this computer could not start: ";
+        QTest::newRow("engine refused")
+            << LocalSpace::findProgram() << QStringList{"--engine", "nonsense", "--port", "0"}
+            << "The translation engine on this computer could not start: zarnu-space: unknown "
+               "or unavailable engine \"nonsense\"";
+    }
+
+    void failureToStartIsSaidInWords() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        LocalSpace space(program, arguments);
+        try {
+            await(space.address());
+            QFAIL("the Space started");
+        } catch (const ServiceError& error) {
+            QVERIFY2(error.message().startsWith(said), qPrintable(error.message()));
+        }
+        QVERIFY(!space.isRunning());
+    }
+
+    // The app's own Space, started as the app starts it, does not outlive the app: not when it
+    // quits, and not when it is killed.
+    void goesWithTheApp_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("app quits") << "quit";
+        QTest::newRow("app killed") << "wait";
+    }
+
+    void goesWithTheApp() {
+#ifndef ZARNU_HAVE_OFFLINE_ENGINE
+        QSKIP("The offline engine is not built here.");
+#endif
+        QFETCH(QString, ending);
+        QProcess app;
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(SPACE_RUNNER), {ending});
+        QVERIFY(QTest::qWaitFor([&] { return app.canReadLine(); }, 60000));
+        const QStringList words = QString::fromLocal8Bit(app.readLine()).trimmed().split(' ');
+        QCOMPARE(words.value(0), "listening");
+        const qint64 pid = words.value(1).toLongLong();
+        QVERIFY(pid > 0);
+        if (ending == QLatin1String("wait")) {
+            QCOMPARE(statusOf(words.value(2), "config"), 200);
+            app.kill();
+        }
+        QVERIFY(app.waitForFinished(10000));
+        if (ending == QLatin1String("quit"))
+            QCOMPARE(app.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!processExists(pid), 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalSpaceTest)
+#include "local_space_test.moc"

@@ -1,0 +1,24 @@
+// Starts the app's own local Space as the app does and prints "listening PID ADDRESS"; then
+// quits at once ("quit") or waits to be killed ("wait").
+#include "local_space.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const bool quit = argc > 1 && QByteArrayView(argv[1]) == "quit";
+    LocalSpace* space = LocalSpace::instance();
+    QObject::connect(space, &LocalSpace::listening, &app, [&](const QString& address) {
+        std::printf("listening %lld %s\n", space->processId(), qPrintable(address));
+        std::fflush(stdout);
+        if (quit)
+            QCoreApplication::quit();
+    });
+    QObject::connect(space, &LocalSpace::failedToStart, &app, [](const QString& reason) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(reason));
+        QCoreApplication::exit(1);
+    });
+    space->address();
+    return app.exec();
+}

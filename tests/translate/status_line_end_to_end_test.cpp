@@ -1,0 +1,148 @@
+// The status line with real parts: the program's main window under Xvfb, the test environment's
+// PulseAudio microphone fed with flite speech, and the local Space with its offline engine and a
+// queue of one job, chosen as "Other Space…". A language the engine does not offer is named in
+// the line; a translation cancelled from the line leaves the Space's queue free for the next.
+#include "main_window.h"
+#include "preferences/preferences.h"
+#include "service_settings.h"
+#include "sound_check.h"
+#include "space_process.h"
+#include "translation_service.h"
+#include "window_checks.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using namespace soundcheck;
+using namespace windowcheck;
+
+namespace {
+
+// Translates English into Spanish, leaving the translation or the failure's words.
+QCoro::Task<void> translateInto(TranslationService* service, gradio::FileValue recording,
+                                std::optional<Translation>* translation, QString* failure) {
+    try {
+        *translation = co_await service->translate(recording, "English", "Spanish");
+    } catch (const std::exception& error) {
+        *failure = QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace
+
+class StatusLineEndToEndTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_speech;
+    std::unique_ptr<SpaceProcess> m_space;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+
+    QQuickItem* item(const QString& name) {
+        return findItem(m_window->contentItem(), name, Visibility::VisibleOnly);
+    }
+    QString buttonState() {
+        QQuickItem* button = item(QStringLiteral("recordButton"));
+        return button ? button->property("colourName").toString() : QString();
+    }
+    QString statusWords() {
+        QQuickItem* words = item(QStringLiteral("statusText"));
+        return words ? words->property("text").toString() : QString();
+    }
+    void click(QQuickItem* target) {
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(target));
+    }
+    // Press, speak into the microphone, press again; true once the request is on its way.
+    bool recordSpeech() {
+        QQuickItem* button = item(QStringLiteral("recordButton"));
+        if (!button)
+            return false;
+        click(button);
+        if (!QTest::qWaitFor([&] { return buttonState() == QLatin1String("recording"); }, 5000))
+            return false;
+        if (!feedMicrophone(m_speech))
+            return false;
+        click(button);
+        return QTest::qWaitFor([&] { return buttonState() == QLatin1String("loading"); }, 5000);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_speech = speak(m_dir.path(), QStringLiteral("Where is the railway station?"));
+        QVERIFY(QFile::exists(m_speech));
+#ifndef ZARNU_HAVE_OFFLINE_ENGINE
+        QSKIP("The offline engine is not built here.");
+#endif
+        m_space =
+            std::make_unique<SpaceProcess>(QStringList{"--engine", "offline", "--queue-size", "1"});
+        QVERIFY(m_space->isRunning());
+        QCOMPARE(ServiceSettings::chooseOtherSpace(m_space->base()), QString());
+        Preferences::instance()->updateFromLanguage(QStringLiteral("English"));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = openMainWindow(*m_engine);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(item(QStringLiteral("recordButton")));
+    }
+
+    void cleanupTestCase() {
+        m_engine.reset();
+        m_space.reset();
+    }
+
+    void unsupportedLanguagePairIsNamed() {
+        Preferences::instance()->updateToLanguage(QStringLiteral("German"));
+        QVERIFY(recordSpeech());
+        QTRY_COMPARE_WITH_TIMEOUT(buttonState(), "primary", 60000);
+        QTRY_COMPARE(statusWords(),
+                     "This service does not translate English into German; choose other "
+                     "languages or another service in Settings.");
+        keep(m_window, QStringLiteral("unsupported-pair"));
+    }
+
+    // Cancelled while the Space works on it: the button is idle at once, and the Space, whose
+    // queue holds one job, takes the next translation straight away.
+    void cancelledJobLeavesTheQueueEmpty() {
+        Preferences::instance()->updateToLanguage(QStringLiteral("Spanish"));
+        QVERIFY(recordSpeech());
+        TranslationService* service = TranslationService::instance();
+        QTRY_COMPARE_WITH_TIMEOUT(service->stage(), TranslationService::Stage::Translating, 30000);
+        QQuickItem* cancel = item(QStringLiteral("cancelButton"));
+        QVERIFY(cancel);
+        click(cancel);
+        QTRY_COMPARE(buttonState(), "primary");
+        QCOMPARE(service->stage(), TranslationService::Stage::Cancelled);
+
+        // The next one goes in at once: a queue still holding the cancelled job would be full.
+        QFile wav(m_speech);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        const gradio::FileValue recording{wav.readAll(), QStringLiteral("audio/wav"), {}};
+        std::optional<Translation> translation;
+        QString failure;
+        translateInto(service, recording, &translation, &failure);
+        QTRY_VERIFY_WITH_TIMEOUT(translation || !failure.isEmpty(), 60000);
+        QVERIFY2(translation, qPrintable(failure));
+        QVERIFY2(translation->text.contains(QStringLiteral("estación"), Qt::CaseInsensitive),
+                 qPrintable(translation->text));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QGuiApplication app(argc, argv);
+    StatusLineEndToEndTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    // Qt Multimedia 6.4 can crash in its PulseAudio shutdown; the result is already reported.
+    std::fflush(nullptr);
+    _exit(result);
+}
+
+#include "status_line_end_to_end_test.moc"

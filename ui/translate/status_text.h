@@ -1,0 +1,34 @@
+#pragma once
+
+#include "service_error.h"
+#include "translation_service.h"
+
+#include <QString>
+
+class AudioError;
+
+// The words of the record screen's status line, one function per situation.
+namespace statustext {
+
+// A recording stops by itself after this many seconds: Spaces cut longer speech.
+constexpr int recordingLimit = 60;
+// From this many seconds on, the line warns that the recording is about to stop.
+constexpr int recordingWarning = 55;
+
+// "0:07", "1:00": minutes and seconds.
+QString clock(int seconds);
+// What the line says while recording: the time so far, then the warning near the limit.
+QString recording(int seconds);
+// "1st", "2nd", "3rd", "4th", "11th", "21st"...
+QString ordinal(int number);
+// "In line: 3rd of 7, about 20 s"; the parts the Space did not give are left out.
+QString queue(int position, int size, double eta);
+// What the line says while a translation is under way, by the service's stage.
+QString progress(TranslationService::Stage stage, const QString& hubStage, int position, int size,
+                 double eta);
+// One sentence naming why a translation failed and, where there is one, what to do.
+QString failure(FailureCause cause, const QString& reason, const QString& from, const QString& to);
+// One sentence naming why the microphone could not record.
+QString microphone(const AudioError& error);
+
+} // namespace statustext
