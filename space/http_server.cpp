@@ -122,7 +122,13 @@ std::optional<HttpResponse> HttpServer::admit(const HttpRequest& request) const 
     if (!origin.isEmpty() || (!site.isEmpty() && site != "none"))
         return refusal(QStringLiteral("Requests from web pages are not served."),
                        HttpStatus::Forbidden);
-    if (!m_secret.isEmpty() && !sameSecret(request.header("authorization"), "Bearer " + m_secret))
+    // A media player sends no headers of its own: a download may name the secret in its query,
+    // as notebook servers allow.
+    const bool carriesSecret =
+        sameSecret(request.header("authorization"), "Bearer " + m_secret) ||
+        (request.method == "GET" &&
+         sameSecret(request.query.queryItemValue(QStringLiteral("token")).toUtf8(), m_secret));
+    if (!m_secret.isEmpty() && !carriesSecret)
         return refusal(QStringLiteral("The request lacks this server's secret."),
                        HttpStatus::Unauthorized);
     return std::nullopt;

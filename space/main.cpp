@@ -75,7 +75,8 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("A local speech-translation Space with the Gradio protocol, on 127.0.0.1.\n"
                        "When ZARNU_SPACE_SECRET is set, every request must carry it as "
-                       "\"Authorization: Bearer <secret>\"."));
+                       "\"Authorization: Bearer <secret>\" (a GET may carry it as "
+                       "\"?token=<secret>\" instead)."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Port to listen on; 0 picks a free one."),

@@ -337,26 +337,45 @@ private slots:
     }
 
     void theLaunchSecretIsRequired_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QByteArray>("authorization");
         QTest::addColumn<int>("status");
-        QTest::newRow("none") << QByteArray() << 401;
-        QTest::newRow("another secret") << QByteArray("Bearer not-the-secret") << 401;
-        QTest::newRow("the secret as another scheme") << QByteArray("Basic s3cr3t-launch") << 401;
-        QTest::newRow("the secret") << QByteArray("Bearer s3cr3t-launch") << 200;
+        QTest::newRow("none") << QByteArray("GET") << QByteArray() << QByteArray() << 401;
+        QTest::newRow("another secret")
+            << QByteArray("GET") << QByteArray() << QByteArray("Bearer not-the-secret") << 401;
+        QTest::newRow("the secret as another scheme")
+            << QByteArray("GET") << QByteArray() << QByteArray("Basic s3cr3t-launch") << 401;
+        QTest::newRow("the secret")
+            << QByteArray("GET") << QByteArray() << QByteArray("Bearer s3cr3t-launch") << 200;
+        // A media player sends no headers: a GET may name the secret in its query.
+        QTest::newRow("the secret in a GET's query")
+            << QByteArray("GET") << QByteArray("?token=s3cr3t-launch") << QByteArray() << 200;
+        QTest::newRow("another secret in a GET's query")
+            << QByteArray("GET") << QByteArray("?token=s3cr3t") << QByteArray() << 401;
+        QTest::newRow("the secret in a POST's query")
+            << QByteArray("POST") << QByteArray("?token=s3cr3t-launch") << QByteArray() << 401;
     }
 
     void theLaunchSecretIsRequired() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, query);
         QFETCH(QByteArray, authorization);
         QFETCH(int, status);
         SpaceProcess space({}, "s3cr3t-launch");
-        QByteArray request = "GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n";
+        const QByteArray path = method == "GET" ? "/config" : "/reset";
+        QByteArray request = method + ' ' + path + query +
+                             " HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 0\r\n";
         if (!authorization.isEmpty())
             request += "Authorization: " + authorization + "\r\n";
         QCOMPARE(exchange(space, request + "\r\n").status, status);
+        if (method != "GET")
+            return;
 
         QWebSocket socket;
         QNetworkRequest opening(
-            QUrl(QStringLiteral("ws://127.0.0.1:%1/queue/join").arg(space.port())));
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/queue/join").arg(space.port()) +
+                 QString::fromLatin1(query)));
         if (!authorization.isEmpty())
             opening.setRawHeader("Authorization", authorization);
         QSignalSpy messages(&socket, &QWebSocket::textMessageReceived);
