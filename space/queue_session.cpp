@@ -125,6 +125,8 @@ QCoro::Task<> QueueSession::process(QJsonArray data) {
     m_state = State::Processing;
     announceStart();
     const JobOutcome outcome = co_await m_runner.run(m_fnIndex, std::move(data));
+    if (m_state == State::Done)
+        m_queue.abandonedEnded(); // its client left while the engine worked for it
     m_engineFree = true;
     if (!m_gone) {
         const bool* gone = &m_gone;
@@ -184,6 +186,9 @@ void QueueSession::disconnected() {
             // Only its steps were left: the place in the queue is free at once.
             m_state = State::Done;
             m_queue.finish(this);
+        } else if (m_queue.abandon(this)) {
+            // The engine's work for it goes on, but the next job need not wait for it.
+            m_state = State::Done;
         }
         return;
     }
