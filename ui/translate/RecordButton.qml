@@ -17,9 +17,9 @@ Item {
     signal pressed
 
     readonly property alias tooltipOpen: opening.open
-    // False while the window is minimized or hidden: the pulse then holds still.
+    // False while the window is minimized, hidden or fully covered: the pulse then holds still.
     readonly property bool onScreen: Window.visibility !== Window.Minimized
-                                     && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Hidden && !WindowCover.covered
     readonly property alias tooltip: tip
 
     implicitWidth: 100
