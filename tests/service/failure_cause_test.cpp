@@ -2,12 +2,12 @@
 // loopback: a Space the hub reports paused, broken, or asleep past the waking limit, an address
 // where no Space answers, a Space that turns the job away or fails it with its own words, and
 // languages the Space does not offer.
+#include "audio_fixture.h"
 #include "fixtures.h"
 #include "scripted_spaces.h"
 #include "service_error.h"
 #include "test_server.h"
 #include "translation_service.h"
-#include "wav_fixture.h"
 
 #include <QJsonArray>
 #include <QTcpServer>
