@@ -78,7 +78,10 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
     job->attachSocket(socket);
     // Opening is one request like any other; once in the queue, the server may stay quiet longer.
     SocketFeed feed(socket, settings::requestLimit());
-    socket->open(url);
+    QNetworkRequest opening(url);
+    if (!context.token.isEmpty())
+        opening.setRawHeader("Authorization", "Bearer " + context.token.toUtf8());
+    socket->open(opening);
 
     const auto closeSocket = [&] {
         feed.setLimit(std::min(settings::requestLimit(), std::chrono::milliseconds(5000)));

@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <chrono>
 
 #ifdef Q_OS_LINUX
@@ -22,6 +24,15 @@ using namespace std::chrono_literals;
 constexpr auto startLimit = 60s;
 constexpr int stopWaitMs = 3000;
 constexpr qint64 restartCalmMs = 5000;
+constexpr int secretWords = 8;
+
+// 256 bits from the system's source of randomness, as hex.
+QString freshSecret() {
+    quint32 words[secretWords];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
+}
 
 QString executableName() {
 #ifdef Q_OS_WIN
@@ -95,6 +106,11 @@ void LocalSpace::start() {
     m_address.clear();
     m_stopping = false;
     m_process = new QProcess(this);
+    // In the environment, which other users cannot read, unlike the command line.
+    m_secret = freshSecret();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZARNU_SPACE_SECRET"), m_secret);
+    m_process->setProcessEnvironment(environment);
 #ifdef Q_OS_LINUX
     // Should the app itself be killed, its Space goes with it.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

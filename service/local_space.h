@@ -27,6 +27,9 @@ public:
     void stop();
 
     bool isRunning() const { return !m_address.isEmpty(); }
+    // The secret every request to the running process must carry (ZARNU_SPACE_SECRET): made
+    // afresh at each start, handed over in its environment, never on its command line.
+    const QString& secret() const { return m_secret; }
     qint64 processId() const;
 
 signals:
@@ -48,6 +51,7 @@ private:
     QStringList m_arguments;
     QProcess* m_process = nullptr;
     QString m_address;
+    QString m_secret;
     QByteArray m_errors;
     bool m_stopping = false;
     // When the last restart after a death began: a second death soon after is not restarted

@@ -9,6 +9,8 @@
 #include <QCoroSignal>
 #include <QDebug>
 #include <QQmlEngine>
+#include <QUrl>
+#include <QUrlQuery>
 
 // One translation: settled once it has its translation or its failure, or is cancelled.
 struct TranslationService::Request {
@@ -61,6 +63,16 @@ void checkOffered(const QList<LanguageChoice>& choices, const QString& name, con
                                       "language in the settings.")
                            .arg(QLatin1String(role), name),
                        FailureCause::Unsupported);
+}
+
+// The translated speech's address for a player that sends no headers of its own: the local
+// Space takes its secret from the address of a download as well.
+QString withSecret(const QString& address, const QString& secret) {
+    QUrl url(address);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("token"), secret);
+    url.setQuery(query);
+    return url.toString();
 }
 
 } // namespace
@@ -153,7 +165,7 @@ QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
             throw ServiceError(QStringLiteral("No Space is chosen: type its address under "
                                               "\"Other Space…\" in the settings."));
         gradio::ClientOptions options;
-        options.hf_token = target.token;
+        options.hf_token = target.local ? target.local->secret() : target.token;
         options.status_callback = [self](const QJsonObject& record) {
             if (self)
                 self->connectionRecord(record);
@@ -253,6 +265,9 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
         const std::shared_ptr<gradio::Client> client = co_await connection();
         if (!self || request->settled)
             co_return;
+        // A kept connection to the local Space is dropped when its process ends: this is the
+        // secret of the process it reaches.
+        const QString localSecret = m_target.local ? m_target.local->secret() : QString();
         const SpeechEndpoint endpoint = speechEndpoint(*client);
         showEndpoint(endpoint);
         checkOffered(endpoint.sourceLanguages, from, "from");
@@ -277,6 +292,8 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
         const QJsonObject result =
             co_await client->predict(endpointName, inputs, noEventData, observe);
         request->translation = readTranslation(result);
+        if (!localSecret.isEmpty())
+            request->translation->speech = withSecret(request->translation->speech, localSecret);
     } catch (const gradio::JobFailure& failure) {
         const ServiceError error = jobError(failure);
         request->failure = error.message();

@@ -42,5 +42,6 @@ public:
 };
 
 // The request's recording as 16-bit PCM, read from WAV or Ogg Opus as its content shows. Throws
-// EngineError, saying why, when there is none or it cannot be read.
+// EngineError, saying why, when there is none, it cannot be read, its sample rate is outside
+// 8-48 kHz or it is longer than 60 s: checked before anything resamples it.
 Pcm16 requestSpeech(const QByteArray& recording);

@@ -2,9 +2,9 @@
 
 #include <QJsonDocument>
 
-EventStream::EventStream(QHttpServerResponder&& responder, std::chrono::milliseconds heartbeat,
+EventStream::EventStream(HttpResponder&& responder, std::chrono::milliseconds heartbeat,
                          QObject* parent)
-    : QObject(parent), m_responder(std::move(responder)), m_socket(m_responder.socket()) {
+    : QObject(parent), m_socket(responder.takeSocket()) {
     if (!m_socket) {
         m_ended = true;
         return;

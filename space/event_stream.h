@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHttpServerResponder>
+#include "http_server.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -10,14 +11,13 @@
 
 // A text/event-stream answer to one request: each message goes out as "data: <JSON>" and an
 // empty line, in a chunk of its own, and {"msg": "heartbeat"} whenever the stream has been
-// quiet for the heartbeat period. QHttpServer answers a request with one whole reply only, so
-// the stream writes straight to the request's socket and ends it with the last chunk, then
-// closes the connection.
+// quiet for the heartbeat period. The stream writes straight to the request's socket and ends
+// it with the last chunk, then closes the connection.
 class EventStream : public QObject {
     Q_OBJECT
 
 public:
-    EventStream(QHttpServerResponder&& responder, std::chrono::milliseconds heartbeat,
+    EventStream(HttpResponder&& responder, std::chrono::milliseconds heartbeat,
                 QObject* parent = nullptr);
     ~EventStream() override;
 
@@ -33,7 +33,6 @@ signals:
 private:
     void writeChunk(const QByteArray& bytes);
 
-    QHttpServerResponder m_responder;
     QPointer<QTcpSocket> m_socket;
     QTimer m_heartbeat;
     bool m_ended = false;

@@ -2,8 +2,8 @@
 
 #include <QJsonDocument>
 
-HttpRunJob::HttpRunJob(QHttpServerResponder&& responder, int fnIndex, QJsonArray data,
-                       JobQueue& queue, TranslationRunner& runner)
+HttpRunJob::HttpRunJob(HttpResponder&& responder, int fnIndex, QJsonArray data, JobQueue& queue,
+                       TranslationRunner& runner)
     : m_responder(std::move(responder)), m_socket(m_responder.socket()), m_fnIndex(fnIndex),
       m_data(std::move(data)), m_queue(queue), m_runner(runner) {
     if (m_socket) {
@@ -26,9 +26,8 @@ void HttpRunJob::start() {
 QCoro::Task<> HttpRunJob::process() {
     const JobOutcome outcome = co_await m_runner.run(m_fnIndex, std::move(m_data));
     if (m_socket) {
-        m_responder.write(QJsonDocument(outcome.output),
-                          outcome.success ? QHttpServerResponder::StatusCode::Ok
-                                          : QHttpServerResponder::StatusCode::InternalServerError);
+        m_responder.write(HttpResponse(
+            outcome.output, outcome.success ? HttpStatus::Ok : HttpStatus::InternalServerError));
     }
     JobQueue& queue = m_queue;
     queue.finish(this);

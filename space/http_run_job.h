@@ -1,9 +1,9 @@
 #pragma once
 
+#include "http_server.h"
 #include "job_queue.h"
 #include "translation_job.h"
 
-#include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTcpSocket>
@@ -13,7 +13,7 @@
 // that leaves while its job runs gets no answer.
 class HttpRunJob : public QueuedJob {
 public:
-    HttpRunJob(QHttpServerResponder&& responder, int fnIndex, QJsonArray data, JobQueue& queue,
+    HttpRunJob(HttpResponder&& responder, int fnIndex, QJsonArray data, JobQueue& queue,
                TranslationRunner& runner);
 
     ~HttpRunJob() override;
@@ -25,7 +25,7 @@ private:
     QCoro::Task<> process();
 
     QMetaObject::Connection m_leaving;
-    QHttpServerResponder m_responder;
+    HttpResponder m_responder;
     QPointer<QTcpSocket> m_socket;
     int m_fnIndex;
     QJsonArray m_data;

@@ -20,6 +20,14 @@ void JobQueue::finish(QueuedJob* job) {
     advance();
 }
 
+bool JobQueue::abandon(QueuedJob* job) {
+    if (m_abandoned || !m_running || m_jobs.value(0) != job)
+        return false;
+    m_abandoned = true;
+    finish(job);
+    return true;
+}
+
 void JobQueue::advance() {
     if (m_running || m_jobs.isEmpty())
         return;

@@ -23,6 +23,12 @@ public:
     void join(QueuedJob* job);
     // Takes a job out, whether it was waiting or done with the engine, and moves the others up.
     void finish(QueuedJob* job);
+    // Takes out the running job whose client has left while the engine still works for it, so
+    // that the next job need not wait for an answer nobody will read. One such job at a time, so
+    // that clients that leave cannot pile work up: false while another one's work still runs.
+    bool abandon(QueuedJob* job);
+    // The abandoned job's engine work has ended.
+    void abandonedEnded() { m_abandoned = false; }
 
 private:
     void advance();
@@ -30,4 +36,5 @@ private:
     int m_capacity;
     QList<QueuedJob*> m_jobs;
     bool m_running = false;
+    bool m_abandoned = false;
 };

@@ -30,7 +30,7 @@ std::unique_ptr<Engine> makeEngine(const QString& name, QString* error) {
 }
 
 #ifdef Q_OS_UNIX
-// SIGINT and SIGTERM end the event loop normally, so that the stored files are removed.
+// SIGINT, SIGTERM and SIGHUP end the event loop normally, so that the stored files are removed.
 int signalPipe[2];
 
 void quitOnSignals(QCoreApplication& app) {
@@ -46,8 +46,18 @@ void quitOnSignals(QCoreApplication& app) {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 #endif
+
+// The launch secret comes in the environment, never on the command line where every user of
+// the machine can read it; it is taken out so that no helper program inherits it.
+QByteArray takeSecret() {
+    const char* name = "ZARNU_SPACE_SECRET";
+    const QByteArray secret = qgetenv(name);
+    qunsetenv(name);
+    return secret;
+}
 
 int fail(const QString& message) {
     std::fprintf(stderr, "zarnu-space: %s\n", qPrintable(message));
@@ -59,10 +69,14 @@ int fail(const QString& message) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarnu-space"));
+    const QByteArray secret = takeSecret();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("A local speech-translation Space with the Gradio protocol, on 127.0.0.1."));
+        QStringLiteral("A local speech-translation Space with the Gradio protocol, on 127.0.0.1.\n"
+                       "When ZARNU_SPACE_SECRET is set, every request must carry it as "
+                       "\"Authorization: Bearer <secret>\" (a GET may carry it as "
+                       "\"?token=<secret>\" instead)."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Port to listen on; 0 picks a free one."),
@@ -94,12 +108,24 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Make every job a generator that gives its text out word by word, this "
                        "many milliseconds apart, before its last outputs; 0: plain jobs."),
         QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption requestTime(
+        QStringLiteral("request-timeout-ms"),
+        QStringLiteral("Milliseconds a client has for a request's headers, and may stay idle."),
+        QStringLiteral("MS"), QStringLiteral("10000"));
+    const QCommandLineOption answerTime(
+        QStringLiteral("answer-timeout-ms"),
+        QStringLiteral("Milliseconds a queued client has for its job's data once asked for it."),
+        QStringLiteral("MS"), QStringLiteral("5000"));
+    const QCommandLineOption keepFiles(
+        QStringLiteral("keep-files-ms"),
+        QStringLiteral("Milliseconds an uploaded or translated file is kept after it is written."),
+        QStringLiteral("MS"), QStringLiteral("300000"));
     const QCommandLineOption s2stOnly(
         QStringLiteral("s2st-only"),
         QStringLiteral("Name only /s2st, as the second SeamlessM4T Space does (/run keeps its "
                        "fn_index but no name)."));
-    parser.addOptions(
-        {port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate, s2stOnly});
+    parser.addOptions({port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate,
+                       s2stOnly, requestTime, answerTime, keepFiles});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(
@@ -127,6 +153,15 @@ int main(int argc, char* argv[]) {
     const int generateMs = parser.value(generate).toInt(&ok);
     if (!ok || generateMs < 0)
         return fail(QStringLiteral("--generate-ms takes a number of at least 0"));
+    const int requestMs = parser.value(requestTime).toInt(&ok);
+    if (!ok || requestMs < 1)
+        return fail(QStringLiteral("--request-timeout-ms takes a number of at least 1"));
+    const int answerMs = parser.value(answerTime).toInt(&ok);
+    if (!ok || answerMs < 1)
+        return fail(QStringLiteral("--answer-timeout-ms takes a number of at least 1"));
+    const int keepMs = parser.value(keepFiles).toInt(&ok);
+    if (!ok || keepMs < 1)
+        return fail(QStringLiteral("--keep-files-ms takes a number of at least 1"));
     QString problem;
     std::unique_ptr<Engine> chosen = makeEngine(parser.value(engine), &problem);
     if (!chosen)
@@ -139,6 +174,10 @@ int main(int argc, char* argv[]) {
     options.apiPrefix = prefix;
     options.heartbeat = std::chrono::milliseconds(heartbeatMs);
     options.generationPace = std::chrono::milliseconds(generateMs);
+    options.http.requestTime = std::chrono::milliseconds(requestMs);
+    options.answerTime = std::chrono::milliseconds(answerMs);
+    options.keepFiles = std::chrono::milliseconds(keepMs);
+    options.secret = secret;
     options.runNamed = !parser.isSet(s2stOnly);
     SpaceServer server(std::move(chosen), options);
     const quint16 listening = server.listen(quint16(portNumber));

@@ -53,8 +53,8 @@ std::optional<QByteArray> boundary(const QByteArray& contentType) {
     return std::nullopt;
 }
 
-std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& boundary,
-                                 QString* error) {
+std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& boundary, QString* error,
+                                 int mostParts) {
     const QByteArray delimiter = "--" + boundary;
     const QByteArray separator = "\r\n" + delimiter;
 
@@ -72,6 +72,9 @@ std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& bound
     for (;;) {
         if (body.mid(at, 2) == "--")
             return parts;
+        if (parts.size() == mostParts)
+            return fail(
+                error, QStringLiteral("The multipart body has more than %1 parts.").arg(mostParts));
         // Transport padding may follow a boundary before its line break.
         while (at < body.size() && (body[at] == ' ' || body[at] == '\t'))
             ++at;

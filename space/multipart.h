@@ -18,8 +18,8 @@ struct Part {
 std::optional<QByteArray> boundary(const QByteArray& contentType);
 
 // Splits a multipart/form-data body into its parts (RFC 7578). Returns nothing, with the reason
-// in `error`, when the body does not follow the format.
-std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& boundary,
-                                 QString* error);
+// in `error`, when the body does not follow the format or has more than `mostParts` parts.
+std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& boundary, QString* error,
+                                 int mostParts = 16);
 
 } // namespace multipart

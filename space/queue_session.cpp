@@ -7,8 +7,8 @@
 
 namespace {
 
-// How long a client may keep the queue waiting for its hash or, at its turn, for its data.
-constexpr int patienceMs = 60'000;
+// How long a client may take to send its hash.
+constexpr std::chrono::milliseconds hashPatience{10'000};
 
 std::optional<QJsonObject> parseObject(const QString& message) {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
@@ -25,9 +25,9 @@ bool isEndpointIndex(const QJsonValue& value) {
 } // namespace
 
 QueueSession::QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue,
-                           TranslationRunner& runner, std::chrono::milliseconds pace,
-                           QObject* parent)
-    : QObject(parent), m_socket(std::move(socket)), m_queue(queue), m_runner(runner), m_pace(pace) {
+                           TranslationRunner& runner, Timing timing, QObject* parent)
+    : QObject(parent), m_socket(std::move(socket)), m_queue(queue), m_runner(runner),
+      m_timing(timing) {
     m_patience.setSingleShot(true);
     connect(&m_patience, &QTimer::timeout, this, [this] {
         close(QWebSocketProtocol::CloseCodePolicyViolated,
@@ -36,7 +36,14 @@ QueueSession::QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue,
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &QueueSession::receive);
     connect(m_socket.get(), &QWebSocket::disconnected, this, &QueueSession::disconnected);
     send({{"msg", "send_hash"}});
-    m_patience.start(patienceMs);
+    m_patience.start(hashPatience);
+}
+
+QueueSession::~QueueSession() {
+    // The socket outlives the members its signals reach: they must not reach them now.
+    m_socket->disconnect(this);
+    if (m_state == State::Waiting || m_state == State::AwaitingData)
+        m_queue.finish(this);
 }
 
 void QueueSession::queued(int rank, int size) {
@@ -56,7 +63,7 @@ void QueueSession::queued(int rank, int size) {
 void QueueSession::start() {
     m_state = State::AwaitingData;
     send({{"msg", "send_data"}});
-    m_patience.start(patienceMs);
+    m_patience.start(m_timing.answer);
 }
 
 void QueueSession::receive(const QString& message) {
@@ -118,11 +125,13 @@ QCoro::Task<> QueueSession::process(QJsonArray data) {
     m_state = State::Processing;
     announceStart();
     const JobOutcome outcome = co_await m_runner.run(m_fnIndex, std::move(data));
+    if (m_state == State::Done)
+        m_queue.abandonedEnded(); // its client left while the engine worked for it
     m_engineFree = true;
     if (!m_gone) {
         const bool* gone = &m_gone;
         co_await generateSteps(
-            outcome, m_pace, [this](const QJsonArray& outputs) { generated(outputs); },
+            outcome, m_timing.pace, [this](const QJsonArray& outputs) { generated(outputs); },
             [gone] { return *gone; });
     }
     if (m_state == State::Done) {
@@ -177,6 +186,9 @@ void QueueSession::disconnected() {
             // Only its steps were left: the place in the queue is free at once.
             m_state = State::Done;
             m_queue.finish(this);
+        } else if (m_queue.abandon(this)) {
+            // The engine's work for it goes on, but the next job need not wait for it.
+            m_state = State::Done;
         }
         return;
     }

@@ -16,9 +16,14 @@ class QueueSession : public QObject, public QueuedJob {
     Q_OBJECT
 
 public:
-    // pace: between the steps of a generating job (none when zero).
+    struct Timing {
+        std::chrono::milliseconds pace{0};       // between the steps of a generating job; 0: none
+        std::chrono::milliseconds answer{5'000}; // for the job's data once it is asked for
+    };
+
     QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue, TranslationRunner& runner,
-                 std::chrono::milliseconds pace, QObject* parent);
+                 Timing timing, QObject* parent);
+    ~QueueSession() override;
 
     void queued(int rank, int size) override;
     void start() override;
@@ -40,7 +45,7 @@ private:
     std::unique_ptr<QWebSocket> m_socket;
     JobQueue& m_queue;
     TranslationRunner& m_runner;
-    std::chrono::milliseconds m_pace;
+    Timing m_timing;
     int m_fnIndex = 0;
     bool m_gone = false;       // the client left while its job ran
     bool m_engineFree = false; // the job's engine work is done (only its steps are left)

@@ -11,21 +11,16 @@
 
 namespace {
 
-using Method = QHttpServerRequest::Method;
-using Status = QHttpServerResponder::StatusCode;
+using Status = HttpStatus;
 
 const QString filePrefix = QStringLiteral("/file=");
+// A queue message is a job's inputs as JSON: references to uploads, never the audio itself.
+constexpr qint64 queueMessageBytes = 256 * 1024;
+// run() takes the endpoint from the body's fn_index.
+constexpr int byFnIndex = -1;
 
-QHttpServerResponse error(const QString& message, Status status) {
-    return QHttpServerResponse(QJsonObject{{"error", message}}, status);
-}
-
-QByteArray header(const QHttpServerRequest& request, const QByteArray& name) {
-    for (const auto& [key, value] : request.headers()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
+HttpResponse error(const QString& message, Status status) {
+    return HttpResponse(QJsonObject{{"error", message}}, status);
 }
 
 // Uploads are served back with their own media type only when it is a plain audio type.
@@ -47,18 +42,30 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body) {
 SpaceServer::SpaceServer(std::unique_ptr<Engine> engine, Options options, QObject* parent)
     : QObject(parent), m_engine(std::move(engine)), m_options(options),
       m_runner(*m_engine, m_files, usesFileData(options.protocol)), m_queue(options.queueSize),
-      m_streams(options.protocol, m_queue, m_runner, {options.heartbeat, options.generationPace}) {
+      m_streams(options.protocol, m_queue, m_runner,
+                {options.heartbeat, options.generationPace, options.answerTime}),
+      m_http(options.http) {
+    m_http.setSecret(options.secret);
+    // Files go within a second of their time, or sooner when the time is shorter.
+    m_sweep.setInterval(
+        std::min<std::chrono::milliseconds>(options.keepFiles, std::chrono::seconds(1)));
+    connect(&m_sweep, &QTimer::timeout, this,
+            [this] { m_files.removeOlderThan(m_options.keepFiles); });
+    m_sweep.start();
     route();
-    connect(&m_http, &QAbstractHttpServer::newWebSocketConnection, this,
+    connect(&m_http.webSockets(), &QWebSocketServer::newConnection, this,
             &SpaceServer::acceptQueueSockets);
 }
 
-SpaceServer::~SpaceServer() = default;
+SpaceServer::~SpaceServer() {
+    // Queue sessions use the queue and the runner: they go while those are still here.
+    qDeleteAll(findChildren<QueueSession*>(Qt::FindDirectChildrenOnly));
+}
 
 quint16 SpaceServer::listen(quint16 port) {
     if (!m_files.isValid())
         return 0;
-    return m_http.listen(QHostAddress::LocalHost, port);
+    return m_http.listen(port);
 }
 
 app_description::Description SpaceServer::description() const {
@@ -75,126 +82,130 @@ app_description::Description SpaceServer::description() const {
 
 void SpaceServer::route() {
     const QString p = m_options.apiPrefix;
-    m_http.route("/config", Method::Get,
-                 [this] { return QHttpServerResponse(app_description::config(description())); });
-    m_http.route(p + "/info", Method::Get,
-                 [this] { return QHttpServerResponse(app_description::info(description())); });
-    m_http.route(p + "/upload", Method::Post,
-                 [this](const QHttpServerRequest& request) { return upload(request); });
+    // A handler that answers at once with what it returns.
+    using Answer = std::function<HttpResponse(const HttpRequest&)>;
+    const auto at = [this](const QByteArray& method, const QString& path, Answer answer) {
+        m_http.route(
+            method, path,
+            [answer = std::move(answer)](const HttpRequest& request, HttpResponder&& responder) {
+                responder.write(answer(request));
+            });
+    };
+    at("GET", "/config",
+       [this](const HttpRequest&) { return HttpResponse(app_description::config(description())); });
+    at("GET", p + "/info",
+       [this](const HttpRequest&) { return HttpResponse(app_description::info(description())); });
+    at("POST", p + "/upload", [this](const HttpRequest& request) { return upload(request); });
+    m_http.setUploadPath(p + "/upload");
     for (const int index : {app_description::runIndex, app_description::s2stIndex}) {
         const QString name = index == app_description::runIndex ? "run" : "s2st";
-        m_http.route(
-            p + "/run/" + name, Method::Post,
-            [this, index](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                run(index, request, std::move(responder));
-            });
-    }
-    m_http.route(p + "/reset", Method::Post, [](const QHttpServerRequest& request) {
-        // Jobs end when their socket closes, so there is nothing left to cancel here.
-        if (!jsonObject(request.body()))
-            return error(QStringLiteral("Expected a JSON object."), Status::BadRequest);
-        return QHttpServerResponse(QJsonObject{{"success", true}});
-    });
-    m_http.route(p + "/file=<arg>", Method::Get,
-                 [this](const QUrl&, const QHttpServerRequest& request) { return file(request); });
-    if (m_options.protocol == SpaceProtocol::WebSocket) {
-        // The WebSocket upgrade is taken over by the server once a route has accepted the request.
-        m_http.route(p + "/queue/join", Method::Get,
-                     [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                         if (header(request, "upgrade").compare("websocket", Qt::CaseInsensitive) !=
-                             0)
-                             error(QStringLiteral("Join the queue over a WebSocket."),
-                                   Status::UpgradeRequired)
-                                 .write(std::move(responder));
+        m_http.route("POST", p + "/run/" + name,
+                     [this, index](const HttpRequest& request, HttpResponder&& responder) {
+                         run(index, request, std::move(responder));
                      });
+    }
+    // Gradio 3.x's route for calls by fn_index.
+    m_http.route("POST", p + "/run/predict",
+                 [this](const HttpRequest& request, HttpResponder&& responder) {
+                     run(byFnIndex, request, std::move(responder));
+                 });
+    at("POST", p + "/reset", [](const HttpRequest& request) {
+        // Jobs end when their socket closes, so there is nothing left to cancel here.
+        if (!jsonObject(request.body))
+            return error(QStringLiteral("Expected a JSON object."), Status::BadRequest);
+        return HttpResponse(QJsonObject{{"success", true}});
+    });
+    m_http.routePrefix("GET", p + filePrefix,
+                       [this](const HttpRequest& request, HttpResponder&& responder) {
+                           responder.write(file(request));
+                       });
+    if (m_options.protocol == SpaceProtocol::WebSocket) {
+        // WebSocket upgrades of this path go to the queue; anything else is told to upgrade.
+        m_http.setWebSocketPath(p + "/queue/join");
+        at("GET", p + "/queue/join", [](const HttpRequest&) {
+            return error(QStringLiteral("Join the queue over a WebSocket."),
+                         Status::UpgradeRequired);
+        });
     } else {
         routeStreams();
     }
-    m_http.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-        error(QStringLiteral("Not found."), Status::NotFound).write(std::move(responder));
-    });
 }
 
 void SpaceServer::routeStreams() {
     const QString p = m_options.apiPrefix;
-    const auto withJson = [](const QHttpServerRequest& request,
-                             const std::function<QHttpServerResponse(const QJsonObject&)>& then) {
-        const std::optional<QJsonObject> body = jsonObject(request.body());
-        if (!body)
-            return QHttpServerResponse(QJsonObject{{"detail", "Expected a JSON object."}},
-                                       Status::BadRequest);
-        return then(*body);
+    const auto withJson = [this](const QByteArray& method, const QString& path,
+                                 std::function<HttpResponse(const QJsonObject&)> then) {
+        m_http.route(
+            method, path,
+            [then = std::move(then)](const HttpRequest& request, HttpResponder&& responder) {
+                const std::optional<QJsonObject> body = jsonObject(request.body);
+                responder.write(body ? then(*body)
+                                     : HttpResponse(QJsonObject{{"detail", "Expected a JSON "
+                                                                           "object."}},
+                                                    Status::BadRequest));
+            });
     };
-    m_http.route(p + "/cancel", Method::Post, [this, withJson](const QHttpServerRequest& request) {
-        return withJson(request,
-                        [this](const QJsonObject& body) { return m_streams.cancel(body); });
-    });
+    withJson("POST", p + "/cancel",
+             [this](const QJsonObject& body) { return m_streams.cancel(body); });
     if (m_options.protocol == SpaceProtocol::Sse) {
-        m_http.route(p + "/queue/join", Method::Get,
-                     [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        m_http.route("GET", p + "/queue/join",
+                     [this](const HttpRequest& request, HttpResponder&& responder) {
                          m_streams.openJobStream(request, std::move(responder));
                      });
-        m_http.route(p + "/queue/data", Method::Post,
-                     [this, withJson](const QHttpServerRequest& request) {
-                         return withJson(request, [this](const QJsonObject& body) {
-                             return m_streams.receiveData(body);
-                         });
-                     });
+        withJson("POST", p + "/queue/data",
+                 [this](const QJsonObject& body) { return m_streams.receiveData(body); });
         return;
     }
-    m_http.route(p + "/queue/join", Method::Post,
-                 [this, withJson](const QHttpServerRequest& request) {
-                     return withJson(
-                         request, [this](const QJsonObject& body) { return m_streams.join(body); });
-                 });
-    m_http.route(p + "/queue/data", Method::Get,
-                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    withJson("POST", p + "/queue/join",
+             [this](const QJsonObject& body) { return m_streams.join(body); });
+    m_http.route("GET", p + "/queue/data",
+                 [this](const HttpRequest& request, HttpResponder&& responder) {
                      m_streams.openSessionStream(request, std::move(responder));
                  });
 }
 
-QHttpServerResponse SpaceServer::upload(const QHttpServerRequest& request) {
-    if (request.body().size() > m_options.uploadLimit) {
-        return error(QStringLiteral("The upload is larger than %1 MB.")
-                         .arg(m_options.uploadLimit / (1024 * 1024)),
-                     Status::PayloadTooLarge);
-    }
-    const std::optional<QByteArray> boundary = multipart::boundary(header(request, "content-type"));
+HttpResponse SpaceServer::upload(const HttpRequest& request) {
+    const std::optional<QByteArray> boundary = multipart::boundary(request.header("content-type"));
     if (!boundary)
         return error(QStringLiteral("Expected a multipart/form-data body."), Status::BadRequest);
     QString problem;
-    const auto parts = multipart::split(request.body(), *boundary, &problem);
+    const auto parts = multipart::split(request.body, *boundary, &problem);
     if (!parts)
         return error(problem, Status::BadRequest);
 
-    QJsonArray paths;
+    QList<FileStore::Incoming> files;
     for (const multipart::Part& part : *parts) {
-        if (part.name != QLatin1String("files"))
-            continue;
-        const std::optional<QString> path =
-            m_files.store(part.data, part.fileName, uploadMediaType(part.contentType));
-        if (!path)
-            return error(QStringLiteral("The file could not be stored."),
-                         Status::InternalServerError);
-        paths.append(*path);
+        if (part.name == QLatin1String("files"))
+            files.append({part.data, part.fileName, uploadMediaType(part.contentType)});
     }
-    if (paths.isEmpty())
+    if (files.isEmpty())
         return error(QStringLiteral("No part named \"files\" was sent."), Status::BadRequest);
-    return QHttpServerResponse(paths);
+    const std::optional<QStringList> paths = m_files.store(files);
+    if (!paths)
+        return error(QStringLiteral("The files could not be stored."), Status::InternalServerError);
+    return HttpResponse(QJsonArray::fromStringList(*paths));
 }
 
-void SpaceServer::run(int fnIndex, const QHttpServerRequest& request,
-                      QHttpServerResponder&& responder) {
-    const std::optional<QJsonObject> body = jsonObject(request.body());
+void SpaceServer::run(int fnIndex, const HttpRequest& request, HttpResponder&& responder) {
+    const std::optional<QJsonObject> body = jsonObject(request.body);
     if (!body || !(*body)[QLatin1String("data")].isArray()) {
-        error(QStringLiteral("Expected a JSON object with a \"data\" list."), Status::BadRequest)
-            .write(std::move(responder));
+        responder.write(error(QStringLiteral("Expected a JSON object with a \"data\" list."),
+                              Status::BadRequest));
         return;
     }
+    if (fnIndex == byFnIndex) {
+        const QJsonValue named = (*body)[QLatin1String("fn_index")];
+        if (!named.isDouble() || app_description::inputCount(named.toInt()) == 0 ||
+            named.toDouble() != named.toInt()) {
+            responder.write(error(QStringLiteral("There is no endpoint with this fn_index."),
+                                  Status::BadRequest));
+            return;
+        }
+        fnIndex = named.toInt();
+    }
     if (m_queue.isFull()) {
-        error(QStringLiteral("This application is too busy. Keep trying!"),
-              Status::ServiceUnavailable)
-            .write(std::move(responder));
+        responder.write(error(QStringLiteral("This application is too busy. Keep trying!"),
+                              Status::ServiceUnavailable));
         return;
     }
     // The job deletes itself once it has answered, or when its client leaves while it waits.
@@ -202,17 +213,21 @@ void SpaceServer::run(int fnIndex, const QHttpServerRequest& request,
                                 (*body)[QLatin1String("data")].toArray(), m_queue, m_runner));
 }
 
-QHttpServerResponse SpaceServer::file(const QHttpServerRequest& request) const {
-    const QString path =
-        request.url().path(QUrl::FullyDecoded).mid(m_options.apiPrefix.size() + filePrefix.size());
+HttpResponse SpaceServer::file(const HttpRequest& request) const {
+    const QString path = request.path.mid(m_options.apiPrefix.size() + filePrefix.size());
     const std::optional<FileStore::File> found = m_files.read(path);
     if (!found)
         return error(QStringLiteral("File not found."), Status::NotFound);
-    return QHttpServerResponse(found->mediaType, found->content);
+    return HttpResponse(found->mediaType, found->content);
 }
 
 void SpaceServer::acceptQueueSockets() {
-    while (m_http.hasPendingWebSocketConnections())
-        new QueueSession(m_http.nextPendingWebSocketConnection(), m_queue, m_runner,
-                         m_options.generationPace, this);
+    QWebSocketServer& sockets = m_http.webSockets();
+    while (sockets.hasPendingConnections()) {
+        std::unique_ptr<QWebSocket> socket(sockets.nextPendingConnection());
+        socket->setMaxAllowedIncomingFrameSize(queueMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(queueMessageBytes);
+        new QueueSession(std::move(socket), m_queue, m_runner,
+                         {m_options.generationPace, m_options.answerTime}, this);
+    }
 }

@@ -3,13 +3,14 @@
 #include "app_description.h"
 #include "engine.h"
 #include "file_store.h"
+#include "http_server.h"
 #include "job_queue.h"
 #include "space_protocol.h"
 #include "stream_queue.h"
 #include "translation_job.h"
 
-#include <QHttpServer>
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 
@@ -23,7 +24,10 @@ public:
     struct Options {
         bool queued = true;
         int queueSize = 32;
-        qsizetype uploadLimit = 20 * 1024 * 1024;
+        HttpServer::Limits http;
+        QByteArray secret;                            // every request carries it when it is set
+        std::chrono::milliseconds answerTime{5'000};  // for a job's data once asked for it
+        std::chrono::milliseconds keepFiles{300'000}; // uploads and outputs, from their writing
         SpaceProtocol protocol = SpaceProtocol::WebSocket;
         QString apiPrefix; // "" or a path such as "/gradio_api"
         std::chrono::milliseconds heartbeat{15'000};
@@ -40,18 +44,19 @@ public:
 
 private:
     void route();
-    QHttpServerResponse upload(const QHttpServerRequest& request);
+    HttpResponse upload(const HttpRequest& request);
     void routeStreams();
-    void run(int fnIndex, const QHttpServerRequest& request, QHttpServerResponder&& responder);
-    QHttpServerResponse file(const QHttpServerRequest& request) const;
+    void run(int fnIndex, const HttpRequest& request, HttpResponder&& responder);
+    HttpResponse file(const HttpRequest& request) const;
     void acceptQueueSockets();
     app_description::Description description() const;
 
     std::unique_ptr<Engine> m_engine;
     Options m_options;
     FileStore m_files;
+    QTimer m_sweep;
     TranslationRunner m_runner;
     JobQueue m_queue;
     StreamQueue m_streams;
-    QHttpServer m_http;
+    HttpServer m_http;
 };

@@ -3,23 +3,19 @@
 #include "app_description.h"
 #include "generation.h"
 
-#include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
 namespace {
 
-using Status = QHttpServerResponder::StatusCode;
+using Status = HttpStatus;
 
-// How long a client of protocol sse may keep the queue waiting for its data at its turn.
-constexpr int patienceMs = 60'000;
-
-QHttpServerResponse detail(const QString& text, Status status) {
-    return QHttpServerResponse(QJsonObject{{"detail", text}}, status);
+HttpResponse detail(const QString& text, Status status) {
+    return HttpResponse(QJsonObject{{"detail", text}}, status);
 }
 
-QHttpServerResponse queueFull() {
+HttpResponse queueFull() {
     return detail(QStringLiteral("Queue is full."), Status::ServiceUnavailable);
 }
 
@@ -61,7 +57,7 @@ void StreamJob::start() {
     }
     m_state = State::AwaitingData;
     send({{"msg", "send_data"}});
-    m_patience.start(patienceMs);
+    m_patience.start(m_owner.m_timing.answer);
 }
 
 void StreamJob::cancel(const QString& reason) {
@@ -146,24 +142,22 @@ StreamJob* StreamQueue::find(const QString& eventId) const {
     return m_jobs.value(eventId);
 }
 
-void StreamQueue::openJobStream(const QHttpServerRequest& request,
-                                QHttpServerResponder&& responder) {
-    const QUrlQuery query = request.query();
+void StreamQueue::openJobStream(const HttpRequest& request, HttpResponder&& responder) {
+    const QUrlQuery& query = request.query;
     bool isNumber = false;
     const int fnIndex = query.queryItemValue(QStringLiteral("fn_index")).toInt(&isNumber);
     const QString sessionHash = query.queryItemValue(QStringLiteral("session_hash"));
     if (sessionHash.isEmpty()) {
-        detail(QStringLiteral("Session hash not found."), Status::BadRequest)
-            .write(std::move(responder));
+        responder.write(detail(QStringLiteral("Session hash not found."), Status::BadRequest));
         return;
     }
     if (!isNumber || app_description::inputCount(fnIndex) == 0) {
-        detail(QStringLiteral("There is no endpoint with this fn_index."), Status::BadRequest)
-            .write(std::move(responder));
+        responder.write(
+            detail(QStringLiteral("There is no endpoint with this fn_index."), Status::BadRequest));
         return;
     }
     if (m_queue.isFull()) {
-        queueFull().write(std::move(responder));
+        responder.write(queueFull());
         return;
     }
     auto* job = new StreamJob(*this, nextEventId(), sessionHash, fnIndex);
@@ -176,7 +170,7 @@ void StreamQueue::openJobStream(const QHttpServerRequest& request,
     m_queue.join(job);
 }
 
-QHttpServerResponse StreamQueue::receiveData(const QJsonObject& body) {
+HttpResponse StreamQueue::receiveData(const QJsonObject& body) {
     StreamJob* job = find(body[QLatin1String("event_id")].toString());
     if (!job || job->sessionHash() != body[QLatin1String("session_hash")].toString())
         return detail(QStringLiteral("Event not found."), Status::NotFound);
@@ -184,10 +178,10 @@ QHttpServerResponse StreamQueue::receiveData(const QJsonObject& body) {
         return detail(QStringLiteral("Expected a JSON object with a \"data\" list."),
                       Status::BadRequest);
     job->setData(body[QLatin1String("data")].toArray());
-    return QHttpServerResponse(QJsonObject{{"success", true}});
+    return HttpResponse(QJsonObject{{"success", true}});
 }
 
-QHttpServerResponse StreamQueue::join(const QJsonObject& body) {
+HttpResponse StreamQueue::join(const QJsonObject& body) {
     const QString sessionHash = body[QLatin1String("session_hash")].toString();
     if (sessionHash.isEmpty())
         return detail(QStringLiteral("Session hash not found."), Status::BadRequest);
@@ -206,15 +200,14 @@ QHttpServerResponse StreamQueue::join(const QJsonObject& body) {
     m_sessions[sessionHash].jobs.append(job);
     const QString eventId = job->eventId();
     m_queue.join(job); // may start and even finish the job at once
-    return QHttpServerResponse(QJsonObject{{"event_id", eventId}});
+    return HttpResponse(QJsonObject{{"event_id", eventId}});
 }
 
-void StreamQueue::openSessionStream(const QHttpServerRequest& request,
-                                    QHttpServerResponder&& responder) {
-    const QString sessionHash = request.query().queryItemValue(QStringLiteral("session_hash"));
+void StreamQueue::openSessionStream(const HttpRequest& request, HttpResponder&& responder) {
+    const QString sessionHash = request.query.queryItemValue(QStringLiteral("session_hash"));
     const auto found = m_sessions.find(sessionHash);
     if (found == m_sessions.end()) {
-        detail(QStringLiteral("Session not found."), Status::NotFound).write(std::move(responder));
+        responder.write(detail(QStringLiteral("Session not found."), Status::NotFound));
         return;
     }
     Session& session = *found;
@@ -228,11 +221,11 @@ void StreamQueue::openSessionStream(const QHttpServerRequest& request,
     closeIfIdle(sessionHash);
 }
 
-QHttpServerResponse StreamQueue::cancel(const QJsonObject& body) {
+HttpResponse StreamQueue::cancel(const QJsonObject& body) {
     StreamJob* job = find(body[QLatin1String("event_id")].toString());
     if (job && job->sessionHash() == body[QLatin1String("session_hash")].toString())
         job->cancel(QStringLiteral("The job was cancelled."));
-    return QHttpServerResponse(QJsonObject{{"success", true}});
+    return HttpResponse(QJsonObject{{"success", true}});
 }
 
 void StreamQueue::deliver(StreamJob& job, const QJsonObject& message) {

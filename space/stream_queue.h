@@ -1,13 +1,12 @@
 #pragma once
 
 #include "event_stream.h"
+#include "http_server.h"
 #include "job_queue.h"
 #include "space_protocol.h"
 #include "translation_job.h"
 
 #include <QHash>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -73,7 +72,8 @@ class StreamQueue : public QObject {
 public:
     struct Timing {
         std::chrono::milliseconds heartbeat{15'000};
-        std::chrono::milliseconds pace{0}; // between the steps of a generating job; 0: none
+        std::chrono::milliseconds pace{0};       // between the steps of a generating job; 0: none
+        std::chrono::milliseconds answer{5'000}; // for a job's data once it is asked for (sse)
     };
 
     StreamQueue(SpaceProtocol protocol, JobQueue& queue, TranslationRunner& runner, Timing timing,
@@ -81,15 +81,15 @@ public:
     ~StreamQueue() override;
 
     // sse: GET {prefix}/queue/join?fn_index=N&session_hash=S opens the job's own stream.
-    void openJobStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void openJobStream(const HttpRequest& request, HttpResponder&& responder);
     // sse: POST {prefix}/queue/data brings the data of the job named by its event_id.
-    QHttpServerResponse receiveData(const QJsonObject& body);
+    HttpResponse receiveData(const QJsonObject& body);
     // sse_v1 on: POST {prefix}/queue/join with the job's data answers its event_id.
-    QHttpServerResponse join(const QJsonObject& body);
+    HttpResponse join(const QJsonObject& body);
     // sse_v1 on: GET {prefix}/queue/data?session_hash=S, the stream of all the session's jobs.
-    void openSessionStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void openSessionStream(const HttpRequest& request, HttpResponder&& responder);
     // POST {prefix}/cancel with {session_hash, fn_index, event_id}.
-    QHttpServerResponse cancel(const QJsonObject& body);
+    HttpResponse cancel(const QJsonObject& body);
 
 private:
     friend class StreamJob;

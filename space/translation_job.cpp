@@ -7,6 +7,8 @@
 namespace {
 
 constexpr double firstGuessSeconds = 1.0;
+// Text to speak is bounded like a recording: this much reads in about a minute.
+constexpr qsizetype longestText = 1000;
 const QString speechToSpeech = QStringLiteral("S2ST (Speech to Speech translation)");
 
 QString text(const QJsonValue& value, const char* what) {
@@ -66,6 +68,9 @@ EngineRequest TranslationRunner::readInputs(int fnIndex, const QJsonArray& data)
     request.task = text(data[0], "The task");
     request.inputMode = text(data[1], "The audio source");
     request.text = text(data[4], "The input text");
+    if (request.text.size() > longestText)
+        throw EngineError("The input text is longer than " + std::to_string(longestText) +
+                          " characters.");
     request.sourceLanguage = text(data[5], "The source language");
     request.targetLanguage = text(data[6], "The target language");
     // Like the hosted model, the audio source picks which of the two recordings is used.

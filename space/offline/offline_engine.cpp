@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QtConcurrent>
 #include <QtDebug>
+#include <variant>
 
 namespace {
 
@@ -36,15 +37,7 @@ private:
 };
 
 Pcm16 readSpeech(const QByteArray& file) {
-    const Pcm16 pcm = requestSpeech(file);
-    const double seconds = double(pcm.samples.size() / pcm.channels) / pcm.sampleRate;
-    if (seconds > OfflineEngine::longestRecordingSeconds)
-        throw EngineError(QStringLiteral("The recording is %1 s long; this Space takes at most "
-                                         "%2 s of speech.")
-                              .arg(seconds, 0, 'f', 1)
-                              .arg(OfflineEngine::longestRecordingSeconds)
-                              .toStdString());
-    return toMono(pcm, speechRate);
+    return toMono(requestSpeech(file), speechRate);
 }
 
 Pcm16 noSpeech() {
@@ -85,8 +78,7 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     QString text;
     if (mayHoldSpeech(speech.samples)) {
         // Recognition takes seconds: it runs on a worker thread so the server keeps answering
-        // (queue updates, uploads) meanwhile. Jobs take the engine one at a time, so the
-        // recogniser is never used twice at once.
+        // (queue updates, uploads) meanwhile.
         const std::shared_ptr<SpeechRecogniser> recogniser = m_recogniser;
         const QList<qint16> samples = speech.samples;
         // Named, not a temporary in the awaited expression: GCC 12 frees such temporaries early.
@@ -104,7 +96,25 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     }
     clock.lap("translate");
 
-    const Pcm16 translated = text.isEmpty() ? noSpeech() : m_synthesiser->speak(text, route.voice);
+    Pcm16 translated = noSpeech();
+    if (!text.isEmpty()) {
+        // Synthesis of a long text takes a while too: on a worker thread as well.
+        const std::shared_ptr<SpeechSynthesiser> synthesiser = m_synthesiser;
+        const QByteArray voice = route.voice;
+        // Its error comes back as a value: a QFuture carries no exception of ours.
+        QFuture<std::variant<Pcm16, std::string>> synthesis =
+            QtConcurrent::run([synthesiser, text, voice]() -> std::variant<Pcm16, std::string> {
+                try {
+                    return synthesiser->speak(text, voice);
+                } catch (const EngineError& error) {
+                    return std::string(error.what());
+                }
+            });
+        const std::variant<Pcm16, std::string> spokenText = co_await synthesis;
+        if (const auto* failure = std::get_if<std::string>(&spokenText))
+            throw EngineError(*failure);
+        translated = std::get<Pcm16>(spokenText);
+    }
     EngineResult result = spoken(translated, text);
     clock.lap("speak");
     qInfo().noquote() << QStringLiteral("offline job, %1 to %2, %3 s of audio: %4")

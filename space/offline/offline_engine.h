@@ -11,11 +11,9 @@
 
 // Translates English speech with no network: pocketsphinx recognises the words, apertium
 // translates them (through Catalan where English has no direct pair), espeak-ng speaks the
-// result. Recordings longer than a minute are refused, which keeps each job's memory bounded.
+// result.
 class OfflineEngine : public Engine {
 public:
-    static constexpr double longestRecordingSeconds = 60;
-
     OfflineEngine(std::unique_ptr<SpeechRecogniser> recogniser,
                   std::unique_ptr<SpeechSynthesiser> synthesiser);
 
@@ -26,9 +24,9 @@ public:
 private:
     ApertiumPipeline& pipeline(const QString& mode);
 
-    // Shared with recognitions still running on a worker thread.
+    // Shared with work still running on a worker thread.
     std::shared_ptr<SpeechRecogniser> m_recogniser;
-    std::unique_ptr<SpeechSynthesiser> m_synthesiser;
+    std::shared_ptr<SpeechSynthesiser> m_synthesiser;
     std::map<QString, std::unique_ptr<ApertiumPipeline>> m_pipelines;
 };
 

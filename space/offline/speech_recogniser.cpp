@@ -47,6 +47,7 @@ SpeechRecogniser::~SpeechRecogniser() {
 }
 
 QString SpeechRecogniser::recognise(const QList<qint16>& samples) {
+    const std::lock_guard lock(m_busy);
     if (samples.isEmpty() || ps_start_utt(m_decoder) < 0)
         return {};
     // The whole recording in one call lets the decoder normalise over all of it.

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 struct cmd_ln_s;
 struct ps_decoder_s;
@@ -15,7 +16,7 @@ public:
     ~SpeechRecogniser();
 
     // The words heard in 16 kHz mono samples, decoded as one utterance: lower case, separated
-    // by spaces; empty when nothing was recognised.
+    // by spaces; empty when nothing was recognised. Safe from any thread: calls take turns.
     QString recognise(const QList<qint16>& samples);
 
 private:
@@ -23,6 +24,7 @@ private:
 
     cmd_ln_s* m_config;
     ps_decoder_s* m_decoder;
+    std::mutex m_busy; // the decoder takes one recording at a time
 };
 
 // Whether 16 kHz mono samples are loud enough, for long enough, to hold speech. Silence and

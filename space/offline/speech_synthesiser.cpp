@@ -40,6 +40,7 @@ SpeechSynthesiser::~SpeechSynthesiser() {
 }
 
 Pcm16 SpeechSynthesiser::speak(const QString& text, const QByteArray& voice) {
+    const std::lock_guard lock(m_busy);
     Pcm16 speech{m_sampleRate, 1, {}};
     if (espeak_SetVoiceByName(voice.constData()) != EE_OK)
         throw EngineError("The espeak-ng voice \"" + voice.toStdString() + "\" is missing.");

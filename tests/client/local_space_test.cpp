@@ -129,6 +129,38 @@ private slots:
         }
     }
 
+    // A Space started with a launch secret: the client given it as its token runs jobs in every
+    // generation (the secret goes with the queue socket and the streams too); without it,
+    // zarnu-call cannot even connect.
+    void aSpaceWithASecretServesCallersThatCarryIt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("ws") << QStringList{"--protocol", "ws"};
+        QTest::newRow("sse") << QStringList{"--protocol", "sse"};
+        QTest::newRow("sse_v1") << QStringList{"--protocol", "sse_v1"};
+        QTest::newRow("sse_v3 /gradio_api")
+            << QStringList{"--protocol", "sse_v3", "--api-prefix", "/gradio_api"};
+    }
+    void aSpaceWithASecretServesCallersThatCarryIt() {
+        QFETCH(QStringList, arguments);
+        SpaceProcess space(arguments, "launch-s3cret");
+        QVERIFY(space.isRunning());
+        const QString data = "[\"S2ST (Speech to Speech translation)\", \"file\", null, null, "
+                             "\"Howdy!\", \"English\", \"French\"]";
+        const QStringList call{space.base(), "/run",   "--data",     data,          "--file",
+                               "2=" + m_wav, "--file", "3=" + m_wav, "--token-env", "ZC_SECRET"};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZC_SECRET", "launch-s3cret");
+        const CallResult carried = runCall(call, environment);
+        QCOMPARE(carried.exitCode, 0);
+        QCOMPARE(carried.lines.last().value("stage").toString(), "complete");
+
+        environment.insert("ZC_SECRET", "another");
+        const CallResult wrong = runCall(call, environment);
+        QCOMPARE(wrong.exitCode, 1);
+        for (const QJsonObject& line : wrong.lines)
+            QCOMPARE(line.value("type").toString(), "connection");
+    }
+
 private:
     SpaceProcess m_space;
     QTemporaryDir m_files;

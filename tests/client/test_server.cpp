@@ -200,5 +200,8 @@ QList<multipart::Part> TestServer::multipartParts(const Request& request) {
     const auto boundary = multipart::boundary(request.headers.value("content-type"));
     if (!boundary)
         return {};
-    return multipart::split(request.body, *boundary, nullptr).value_or(QList<multipart::Part>{});
+    // Clients send batches far beyond what the local Space takes in one upload.
+    constexpr int mostParts = 100'000;
+    return multipart::split(request.body, *boundary, nullptr, mostParts)
+        .value_or(QList<multipart::Part>{});
 }

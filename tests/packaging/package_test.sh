@@ -84,19 +84,8 @@ for size in 16 32 48 64 128 256; do
         fail "$file is not a $size x $size PNG: $(file -b "$file" 2>&1)"
 done
 
-# The installed local Space, offline; the app is pointed at it.
-step "Starting the installed zarnu-space --engine offline"
-"$prefix/bin/zarnu-space" --engine offline --port 0 >"$work/space.out" 2>"$work/space.log" &
-space_pid=$!
-pids+=("$space_pid")
-for _ in $(seq 300); do
-    grep -q "^listening on " "$work/space.out" && break
-    kill -0 "$space_pid" 2>/dev/null || { cat "$work/space.log" >&2; fail "zarnu-space ended at start"; }
-    sleep 0.1
-done
-ZARNU_SPACE=$(sed -n 's/^listening on //p' "$work/space.out")
-[[ -n $ZARNU_SPACE ]] || fail "zarnu-space did not say where it listens"
-export ZARNU_SPACE
+# No Space is named: the app starts the installed offline Space itself, as for a new user.
+unset ZARNU_SPACE
 
 step "Starting the app from the entry's Exec line"
 # Stored choices of a user of its own: English to Spanish, played on the second playback device.
@@ -153,15 +142,17 @@ parec --latency-msec=50 --device=zarnu_headphones.monitor --format=s16le --rate=
 listener=$!
 pids+=("$listener")
 xdotool mousemove --window "$window" 200 290 click 1
+# The app's own Space writes its log into the app's.
 for _ in $(seq 600); do
-    grep -q "offline job" "$work/space.log" && break
+    grep -q "offline job" "$work/app.log" && break
     sleep 0.1
 done
-grep "offline job" "$work/space.log" || {
-    cat "$work/space.log" "$work/app.log" >&2
-    fail "the local Space ran no job"
-}
-grep -q "offline job, English to Spanish" "$work/space.log" || fail "the job was not English to Spanish"
+grep "offline job" "$work/app.log" || { cat "$work/app.log" >&2; fail "the local Space ran no job"; }
+grep -q "offline job, English to Spanish" "$work/app.log" || fail "the job was not English to Spanish"
+space_pid=$(pgrep -P "$app_pid" -x zarnu-space || true)
+[[ -n $space_pid ]] || fail "the app has no zarnu-space of its own running"
+[[ $(readlink "/proc/$space_pid/exe") == "$(readlink -f "$prefix/bin/zarnu-space")" ]] ||
+    fail "the app started $(readlink "/proc/$space_pid/exe"), not the installed zarnu-space"
 # parec ends on the closed pipe once head has its bytes.
 wait "$listener" || true
 level=$(sox -t raw -e signed -b 16 -r 16000 -c 1 "$work/played.raw" -n stat 2>&1 |
@@ -171,10 +162,10 @@ awk -v level="$level" 'BEGIN { exit !(level > 0.005) }' ||
     { cat "$work/app.log" >&2; fail "no translated speech was heard on zarnu_headphones"; }
 
 step "Every file in use comes from the package's dependencies"
-# The processes: the app, the Space and the translation pipelines the Space started. The files:
+# The processes: the app, its Space and the translation pipelines the Space started. The files:
 # what they map (programs, libraries, plugins) and the files their command lines name (the
 # pipelines' dictionaries).
-processes=("$app_pid" "$space_pid")
+processes=("$app_pid")
 for ((i = 0; i < ${#processes[@]}; i++)); do
     for child in $(ps -o pid= --ppid "${processes[$i]}"); do
         processes+=("$child")
@@ -237,6 +228,11 @@ echo "$(wc -l <"$work/wanted") files in use; owned by no package: $(echo $unowne
 step "Removing"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
+for _ in $(seq 50); do
+    kill -0 "$space_pid" 2>/dev/null || break
+    sleep 0.1
+done
+! kill -0 "$space_pid" 2>/dev/null || fail "the app's Space outlived the app"
 if [[ -n $installed_on_system ]]; then
     apt-get -o DPkg::Lock::Timeout=600 remove -y -q zarnu >"$work/apt.log" 2>&1 ||
         { cat "$work/apt.log" >&2; fail "apt-get could not remove the package"; }

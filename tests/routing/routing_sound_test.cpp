@@ -90,13 +90,10 @@ private slots:
         QCOMPARE(loaded.size(), 1);
         QVERIFY(!routing.hasCapture());
         QCOMPARE(pactl({"list", "short", "source-outputs"}), recorders);
-        QTest::qWait(3000);
-        const bool seen = listed("zarnu_plugged");
+        QTRY_VERIFY_WITH_TIMEOUT(listed("zarnu_plugged"), 10000);
         pactl({"unload-module", loaded.first()});
-        // Qt 6.4's PulseAudio back end was not seen to report a sink loaded while the program
-        // runs; the routing takes the notice when it comes. Being looked into.
-        QEXPECT_FAIL("", "Qt 6.4 on PulseAudio: no notice of a new sink seen yet", Continue);
-        QVERIFY(seen);
+        QTRY_VERIFY_WITH_TIMEOUT(!listed("zarnu_plugged"), 10000);
+        QVERIFY(!routing.hasCapture());
     }
 
     void monitorPlaysOnTheChosenDeviceOnly() {

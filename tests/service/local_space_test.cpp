@@ -1,15 +1,17 @@
-// The app's own local Space: started when first needed, started again after it is killed,
-// failures to start said in words, and gone when the app quits or is killed.
+// The app's own local Space: started when first needed, with a fresh secret each time, started
+// again after it is killed, failures to start said in words, and gone when the app quits or is
+// killed.
+#include "audio_fixture.h"
 #include "fixtures.h"
 #include "local_space.h"
 #include "service_error.h"
 #include "translation_service.h"
-#include "audio_fixture.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -39,6 +41,11 @@ bool processExists(qint64 pid) {
     return !text.mid(text.lastIndexOf(')') + 1).trimmed().startsWith('Z');
 }
 
+QByteArray commandLineOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 gradio::FileValue tone() {
     return {makeWav(16000, 1, 8000, [](int frame, int) { return qint16(frame % 64 * 200); }),
             QStringLiteral("audio/wav"),
@@ -63,6 +70,14 @@ private slots:
         const QString address = await(space.address());
         QVERIFY2(first.speech.startsWith(address.chopped(1) + "/file="), qPrintable(first.speech));
         const qint64 firstPid = space.processId();
+        const QString firstSecret = space.secret();
+        QVERIFY2(QRegularExpression("^[0-9a-f]{64}$").match(firstSecret).hasMatch(),
+                 qPrintable(firstSecret));
+        // The translated speech's address carries the secret for the player, which sends no
+        // headers; without it the same file is refused.
+        QCOMPARE(statusOf(first.speech, QString()), 200);
+        QCOMPARE(statusOf(QUrl(first.speech).adjusted(QUrl::RemoveQuery).toString(), QString()),
+                 401);
 
         QSignalSpy listening(&space, &LocalSpace::listening);
         ::kill(pid_t(firstPid), SIGKILL);
@@ -71,7 +86,12 @@ private slots:
         QVERIFY(secondPid != firstPid);
         QTRY_VERIFY(!processExists(firstPid));
         const QString restarted = listening.first().first().toString();
-        QCOMPARE(statusOf(restarted, "config"), 200);
+        // Each start has a fresh secret, which no request may lack, and which is not on the
+        // process's command line.
+        QCOMPARE(statusOf(restarted, "config"), 401);
+        QCOMPARE(statusOf(restarted, "config?token=" + space.secret()), 200);
+        QVERIFY(space.secret() != firstSecret);
+        QVERIFY(!commandLineOf(secondPid).contains(space.secret().toLatin1()));
 
         // The service follows it to its new address.
         const Translation second = await(service.translate(tone(), "English", "Spanish"));
@@ -139,7 +159,8 @@ private slots:
         const qint64 pid = words.value(1).toLongLong();
         QVERIFY(pid > 0);
         if (ending == QLatin1String("wait")) {
-            QCOMPARE(statusOf(words.value(2), "config"), 200);
+            // It answers, and only requests with the secret the app gave it.
+            QCOMPARE(statusOf(words.value(2), "config"), 401);
             app.kill();
         }
         QVERIFY(app.waitForFinished(10000));

@@ -52,11 +52,16 @@ class SettingsScreenTest : public QObject {
     QString shown(const QString& picker) { return item(picker)->property("shownText").toString(); }
     bool isOpen(QQuickItem* picker) { return picker->property("open").toBool(); }
 
-    // Scrolls the page so that the whole item shows, as the user would with the wheel.
-    void scrollIntoView(QQuickItem* target) {
+    // The scrolled page that holds the item.
+    static QQuickItem* pageOf(QQuickItem* target) {
         QQuickItem* page = target->parentItem();
         while (page && !page->inherits("QQuickFlickable"))
             page = page->parentItem();
+        return page;
+    }
+    // Scrolls the page so that the whole item shows, as the user would with the wheel.
+    void scrollIntoView(QQuickItem* target) {
+        QQuickItem* page = pageOf(target);
         if (!page)
             return;
         const QRectF box = target->mapRectToItem(page, target->boundingRect());
@@ -66,6 +71,12 @@ class SettingsScreenTest : public QObject {
         else if (box.top() < 0)
             page->setProperty("contentY", page->property("contentY").toReal() + box.top() - 8);
         QTest::qWait(50);
+    }
+    // Whether the whole item shows within the page's scrolled area.
+    bool inView(QQuickItem* target) {
+        QQuickItem* page = pageOf(target);
+        const QRectF box = target->mapRectToItem(page, target->boundingRect());
+        return page && box.top() >= 0 && box.bottom() <= page->height();
     }
     // Opens a picker with a press on its trigger and waits for the list's entrance.
     QQuickItem* openByMouse(const QString& name) {
@@ -344,6 +355,12 @@ private slots:
         const QString storedBefore = preferences().otherSpace();
         QQuickItem* field = item("OtherSpaceField");
         scrollIntoView(field);
+        // The field at the bottom edge of the page, where a message under it would be hidden.
+        QQuickItem* page = pageOf(field);
+        const QRectF fieldBox = field->mapRectToItem(page, field->boundingRect());
+        page->setProperty("contentY",
+                          page->property("contentY").toReal() + fieldBox.bottom() - page->height());
+        QTRY_VERIFY(inView(field));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(field));
         for (char key : std::string_view("not a space"))
             QTest::keyClick(m_window, key);
@@ -351,6 +368,9 @@ private slots:
         QQuickItem* problem = item("OtherSpaceProblem");
         QVERIFY(problem->isVisible());
         QCOMPARE(problem->property("text").toString(), "An address has no spaces in it.");
+        // The message below the field is scrolled into view, not left under the window's edge.
+        QTest::qWait(200);
+        QVERIFY(inView(problem));
         QCOMPARE(preferences().otherSpace(), storedBefore);
         keep(m_window, "other-space-refused-dark");
 

@@ -11,8 +11,14 @@ namespace {
 constexpr int waitMs = 10'000;
 }
 
-SpaceProcess::SpaceProcess(const QStringList& arguments) {
+SpaceProcess::SpaceProcess(const QStringList& arguments, const QByteArray& secret)
+    : m_secret(secret) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!secret.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZARNU_SPACE_SECRET"), QString::fromLatin1(secret));
+        m_process.setProcessEnvironment(environment);
+    }
     m_process.start(QStringLiteral(ZARNU_SPACE_EXECUTABLE),
                     QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     if (!m_process.waitForStarted(waitMs))
@@ -36,6 +42,11 @@ void SpaceProcess::kill() {
     m_process.waitForFinished(waitMs);
 }
 
+bool SpaceProcess::waitForCleanExit() {
+    return m_process.waitForFinished(waitMs) && m_process.exitStatus() == QProcess::NormalExit &&
+           m_process.exitCode() == 0;
+}
+
 QString SpaceProcess::base() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
@@ -51,15 +62,22 @@ HttpReply SpaceProcess::finish(QNetworkReply* reply) {
     return result;
 }
 
+QNetworkRequest SpaceProcess::request(const QString& path) const {
+    QNetworkRequest request(QUrl(base() + path));
+    if (!m_secret.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + m_secret);
+    return request;
+}
+
 HttpReply SpaceProcess::get(const QString& path) {
-    return finish(m_network.get(QNetworkRequest(QUrl(base() + path))));
+    return finish(m_network.get(request(path)));
 }
 
 HttpReply SpaceProcess::post(const QString& path, const QByteArray& contentType,
                              const QByteArray& body) {
-    QNetworkRequest request(QUrl(base() + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    return finish(m_network.post(request, body));
+    QNetworkRequest posted = request(path);
+    posted.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return finish(m_network.post(posted, body));
 }
 
 HttpReply SpaceProcess::upload(const QList<QByteArray>& files) {
@@ -72,7 +90,7 @@ HttpReply SpaceProcess::upload(const QList<QByteArray>& files) {
         part.setBody(file);
         form->append(part);
     }
-    QNetworkReply* reply = m_network.post(QNetworkRequest(QUrl(base() + "/upload")), form);
+    QNetworkReply* reply = m_network.post(request("/upload"), form);
     form->setParent(reply);
     return finish(reply);
 }
@@ -82,7 +100,10 @@ HttpReply SpaceProcess::rawGet(const QByteArray& target) {
     socket.connectToHost(QHostAddress::LocalHost, m_port);
     if (!socket.waitForConnected(waitMs))
         return {};
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    const QByteArray authorization =
+        m_secret.isEmpty() ? QByteArray() : "Authorization: Bearer " + m_secret + "\r\n";
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port) +
+                 "\r\n" + authorization + "Connection: close\r\n\r\n");
     // Read until the body announced by Content-Length is complete or the server closes.
     QByteArray response;
     qsizetype headerEnd = -1;
@@ -120,7 +141,10 @@ QueueClient::QueueClient(const SpaceProcess& space) : d(std::make_unique<Private
     QObject::connect(&d->socket, &QWebSocket::disconnected, [this] { d->closed = true; });
     QString address = space.base() + QStringLiteral("/queue/join");
     address.replace(0, 4, QStringLiteral("ws"));
-    d->socket.open(QUrl(address));
+    QNetworkRequest request{QUrl(address)};
+    if (!space.secret().isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + space.secret());
+    d->socket.open(request);
 }
 
 QueueClient::~QueueClient() {

@@ -18,16 +18,22 @@ struct HttpReply {
 };
 
 // A running `zarnu-space` process on a free loopback port, with plain HTTP and WebSocket helpers.
+// Given a launch secret, the process gets it and every helper's request carries it.
 class SpaceProcess {
 public:
-    explicit SpaceProcess(const QStringList& arguments = {});
+    explicit SpaceProcess(const QStringList& arguments = {}, const QByteArray& secret = {});
     ~SpaceProcess();
 
     bool isRunning() const { return m_port != 0; }
     // Ends the process at once, as a crash or a lost host would, without closing its streams.
     void kill();
+    // Waits for the process to end by itself (after a signal, say); true when it ended normally
+    // with exit code 0.
+    bool waitForCleanExit();
+    qint64 processId() const { return m_process.processId(); }
     quint16 port() const { return m_port; }
     QString base() const;
+    const QByteArray& secret() const { return m_secret; }
 
     HttpReply get(const QString& path);
     HttpReply post(const QString& path, const QByteArray& contentType, const QByteArray& body);
@@ -37,9 +43,11 @@ public:
 
 private:
     HttpReply finish(class QNetworkReply* reply);
+    QNetworkRequest request(const QString& path) const;
 
     QProcess m_process;
     quint16 m_port = 0;
+    QByteArray m_secret;
     QNetworkAccessManager m_network;
 };
 

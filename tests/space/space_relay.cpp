@@ -37,7 +37,11 @@ void SpaceRelay::relay(QTcpSocket* client) {
     auto stream = std::make_shared<Stream>();
     server->connectToHost(QHostAddress::LocalHost, m_serverPort);
     connect(client, &QTcpSocket::readyRead, server, [this, client, server, stream] {
-        const QByteArray bytes = client->readAll();
+        QByteArray bytes = client->readAll();
+        // Like any reverse proxy, it names the server it forwards to: the Space answers only
+        // requests addressed to its own port.
+        bytes.replace("Host: 127.0.0.1:" + QByteArray::number(serverPort()) + "\r\n",
+                      "Host: 127.0.0.1:" + QByteArray::number(m_serverPort) + "\r\n");
         server->write(bytes);
         if (!stream->relayOnly) {
             stream->pending += bytes;

@@ -348,9 +348,11 @@ private slots:
             const QByteArray body = QJsonDocument(dataMessage(runInputs(path))).toJson();
             request.connectToHost(QHostAddress::LocalHost, space.port());
             QVERIFY(request.waitForConnected());
-            request.write("POST /run/run HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                          "Content-Type: application/json\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            request.write(
+                "POST /run/run HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(space.port()) +
+                "\r\n"
+                "Content-Type: application/json\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body);
             QVERIFY(request.waitForBytesWritten());
         } else {
             leaver.emplace(space);
@@ -517,6 +519,26 @@ private slots:
             space.post("/reset", "application/json",
                        QJsonDocument(QJsonObject{{"fn_index", 0}, {"session_hash", "x"}}).toJson());
         QCOMPARE(reset.status, 200);
+    }
+
+    void callsByFnIndexRunThroughRunPredict() {
+        SpaceProcess space({"--no-queue"});
+        // dataMessage names fn_index 0, the seven inputs of "/run".
+        const QJsonObject body = dataMessage(runInputs(uploadOne(space, speech)));
+        const HttpReply reply =
+            space.post("/run/predict", "application/json", QJsonDocument(body).toJson());
+        QCOMPARE(reply.status, 200);
+        checkEchoedSpeech(space, reply.json()["data"][0]);
+
+        for (const QJsonValue index : {QJsonValue(7), QJsonValue(0.5), QJsonValue("0")}) {
+            QJsonObject wrong = body;
+            wrong["fn_index"] = index;
+            const HttpReply refused =
+                space.post("/run/predict", "application/json", QJsonDocument(wrong).toJson());
+            QCOMPARE(refused.status, 400);
+            QCOMPARE(refused.json()["error"].toString(),
+                     "There is no endpoint with this fn_index.");
+        }
     }
 };
 

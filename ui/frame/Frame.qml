@@ -35,6 +35,20 @@ Rectangle {
                 contentY = Math.max(0, Math.min(contentHeight - height, contentY + delta));
             }
 
+            // Scrolls the least that shows the whole of `item` (its top when it is taller than
+            // the area), with a little room around it.
+            function reveal(item) {
+                // Pending layouts first, inside out, so that the item's place and the page's
+                // height are final.
+                for (let inner = item; inner && inner !== contentItem; inner = inner.parent)
+                    inner.ensurePolished();
+                const box = item.mapToItem(flickable, 0, 0, item.width, item.height);
+                if (box.y + box.height > height - 8)
+                    scrollBy(box.y + box.height - height + 8);
+                if (box.y < 8)
+                    scrollBy(box.y - 8);
+            }
+
             anchors.fill: parent
             clip: true
             contentWidth: width
@@ -66,6 +80,17 @@ Rectangle {
                 height: Math.max(flickable.height, item ? item.implicitHeight : 0)
                 sourceComponent: frame.screen
                 onLoaded: flickable.contentY = 0
+            }
+
+            // A screen asks for what it has just shown, such as a message under a field. (The
+            // frame's loader holds the navigation's screen loader, which holds the screen.)
+            Connections {
+                target: screenLoader.item ? screenLoader.item.item : null
+                ignoreUnknownSignals: true
+
+                function onRevealRequested(item) {
+                    flickable.reveal(item);
+                }
             }
         }
 

@@ -14,6 +14,16 @@ SettingsRow {
     // The problem with the text last entered under "Other Space…"; empty when there is none.
     property string otherSpaceProblem
 
+    // Asks the page to scroll what the row has just shown into view.
+    signal revealRequested(Item item)
+
+    // The message appears below the field, which may sit at the bottom of the page: once its
+    // bindings have settled it is scrolled into view.
+    onOtherSpaceProblemChanged: {
+        if (otherSpaceProblem !== "")
+            Qt.callLater(() => row.revealRequested(otherSpaceProblemText));
+    }
+
     function enterOtherSpace() {
         row.otherSpaceProblem = ServiceSettings.chooseOtherSpace(otherSpaceField.text);
         if (row.otherSpaceProblem === "")
@@ -32,10 +42,14 @@ SettingsRow {
             row.otherSpaceProblem = "";
             Preferences.updateService(value);
             TranslationService.loadLanguages();
+            if (value === "other")
+                Qt.callLater(() => row.revealRequested(otherSpaceColumn));
         }
     }
 
     Column {
+        id: otherSpaceColumn
+
         width: parent.width
         topPadding: 8
         spacing: 4
@@ -55,6 +69,8 @@ SettingsRow {
         }
 
         Text {
+            id: otherSpaceProblemText
+
             objectName: "OtherSpaceProblem"
             width: parent.width
             leftPadding: 8

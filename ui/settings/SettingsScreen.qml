@@ -12,6 +12,9 @@ Item {
 
     implicitHeight: page.implicitHeight
 
+    // Asks the page around the screen to scroll `item` into view.
+    signal revealRequested(Item item)
+
     // Device entries for both device pickers, in the order the routing pass listed them.
     readonly property var deviceEntries: SettingsEntries.devices(Preferences.devices)
 
@@ -122,7 +125,9 @@ Item {
                 }
             }
 
-            ServiceRow {}
+            ServiceRow {
+                onRevealRequested: item => screen.revealRequested(item)
+            }
         }
     }
 }

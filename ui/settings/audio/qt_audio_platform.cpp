@@ -9,6 +9,18 @@
 #include <QMediaDevices>
 
 namespace {
+// Every device as its kind, id and name, to tell one listing from another.
+QStringList listedDevices() {
+    QStringList listed;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        listed << QStringLiteral("in\t") + QString::fromUtf8(device.id()) + u'\t' +
+                      device.description();
+    for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+        listed << QStringLiteral("out\t") + QString::fromUtf8(device.id()) + u'\t' +
+                      device.description();
+    return listed;
+}
+
 std::shared_ptr<QtCapture> qtCapture(const std::shared_ptr<AudioCapture>& capture) {
     auto qt = std::dynamic_pointer_cast<QtCapture>(capture);
     if (!qt || !qt->isLive())
@@ -40,9 +52,20 @@ QCoro::Task<QList<MediaDeviceInfo>> QtAudioPlatform::enumerateDevices() {
 
 void QtAudioPlatform::watchDevices(std::function<void()> changed) {
     m_notices = std::make_unique<QMediaDevices>();
-    QObject::connect(m_notices.get(), &QMediaDevices::audioInputsChanged, m_notices.get(), changed);
-    QObject::connect(m_notices.get(), &QMediaDevices::audioOutputsChanged, m_notices.get(),
-                     changed);
+    m_listed = listedDevices();
+    // One change is told once, whether the notice or the look at the lists sees it first.
+    auto check = [this, changed] {
+        QStringList listed = listedDevices();
+        if (listed == m_listed)
+            return;
+        m_listed = std::move(listed);
+        changed();
+    };
+    QObject::connect(m_notices.get(), &QMediaDevices::audioInputsChanged, m_notices.get(), check);
+    QObject::connect(m_notices.get(), &QMediaDevices::audioOutputsChanged, m_notices.get(), check);
+    m_listCheck.setInterval(2000);
+    QObject::connect(&m_listCheck, &QTimer::timeout, m_notices.get(), check);
+    m_listCheck.start();
 }
 
 std::unique_ptr<AudioPlayer>

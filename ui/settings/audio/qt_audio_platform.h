@@ -3,6 +3,8 @@
 #include "audio_platform.h"
 
 #include <QMediaDevices>
+#include <QStringList>
+#include <QTimer>
 
 // The audio platform on Qt Multimedia: the default microphone through QAudioSource, recordings as
 // WAV, players on QAudioSink (live stream) and QMediaPlayer (location). Device ids are
@@ -24,4 +26,8 @@ public:
 private:
     // Qt's notice of devices coming and going; made when first watched.
     std::unique_ptr<QMediaDevices> m_notices;
+    // Qt 6.4's PulseAudio back end updates its device lists but sends no notice; a look at the
+    // lists every few seconds catches what the notice misses.
+    QTimer m_listCheck;
+    QStringList m_listed;
 };

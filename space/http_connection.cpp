@@ -1,0 +1,167 @@
+#include "http_connection.h"
+
+#include "http_server.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+// What the socket holds in memory for a connection at most; Qt stops reading from the system
+// until it has been taken.
+constexpr qint64 readBuffer = 64 * 1024;
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer& server)
+    : QObject(&server), m_server(server), m_socket(socket) {
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(readBuffer);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::expire);
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readMore);
+    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    m_deadline.start(m_server.m_limits.requestTime);
+    readMore();
+}
+
+HttpConnection::~HttpConnection() {
+    m_server.connectionClosed();
+}
+
+void HttpConnection::readMore() {
+    if (m_state == State::Head)
+        readHead();
+    if (m_state == State::Body)
+        readBody();
+    if (m_state == State::Discarding)
+        discard();
+}
+
+void HttpConnection::readHead() {
+    // Empty lines before a request are allowed and skipped.
+    while (m_socket->peek(2) == "\r\n")
+        m_socket->skip(2);
+    const qsizetype most = m_server.m_limits.head.bytes;
+    // The head is only peeked at until it is whole, so that a WebSocket upgrade can still be
+    // handed on with its handshake unread.
+    const QByteArray seen = m_socket->peek(most + 4);
+    const qsizetype end = seen.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (seen.size() >= most + 4)
+            refuse(HttpRefusal{431, QStringLiteral("The request's headers are too large.")});
+        return;
+    }
+    auto parsed = parseRequestHead(seen.left(end), m_server.m_limits.head);
+    if (auto* refusal = std::get_if<HttpRefusal>(&parsed)) {
+        refuse(*refusal);
+        return;
+    }
+    m_request = std::move(std::get<HttpRequest>(parsed));
+    if (const std::optional<HttpResponse> refused = m_server.admit(m_request)) {
+        refuse(*refused);
+        return;
+    }
+    if (m_server.isWebSocketRequest(m_request)) {
+        handOverToWebSockets();
+        return;
+    }
+    m_socket->skip(end + 4);
+    if (m_request.contentLength > m_server.bodyLimit(m_request)) {
+        // The body is not kept, only let through, so that the client reads the answer
+        // instead of a reset connection; it has the usual time for a head to do so.
+        m_socket->write(
+            HttpResponse(QJsonObject{{"error", QStringLiteral("The request body is larger "
+                                                              "than %1 KB.")
+                                                   .arg(m_server.bodyLimit(m_request) / 1024)}},
+                         HttpStatus::PayloadTooLarge)
+                .serialise(false));
+        m_discarding = m_request.contentLength;
+        m_state = State::Discarding;
+        m_deadline.start(m_server.m_limits.requestTime);
+        return;
+    }
+    if (m_request.header("expect").toLower() == "100-continue")
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    // A body has the head's time and as long again as it takes at the slowest rate allowed.
+    const auto slowest = m_server.m_limits.slowestBody;
+    m_deadline.start(m_server.m_limits.requestTime +
+                     std::chrono::milliseconds(m_request.contentLength * 1000 / slowest));
+    m_request.body.reserve(m_request.contentLength);
+    m_state = State::Body;
+}
+
+void HttpConnection::readBody() {
+    const qsizetype missing = m_request.contentLength - m_request.body.size();
+    if (missing > 0)
+        m_request.body += m_socket->read(missing);
+    if (m_request.body.size() < m_request.contentLength)
+        return;
+    m_deadline.stop();
+    m_state = State::Answering;
+    m_server.dispatch(m_request, HttpResponder(this));
+}
+
+void HttpConnection::discard() {
+    m_discarding -= m_socket->skip(m_discarding);
+    if (m_discarding == 0)
+        close();
+}
+
+void HttpConnection::answer(const HttpResponse& response) {
+    if (m_state != State::Answering || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const bool keepAlive = m_request.keepAlive();
+    m_socket->write(response.serialise(keepAlive));
+    m_request = {};
+    if (!keepAlive) {
+        close();
+        return;
+    }
+    m_state = State::Head;
+    m_deadline.start(m_server.m_limits.requestTime);
+    // A request the client sent right behind this one is already waiting.
+    QMetaObject::invokeMethod(this, &HttpConnection::readMore, Qt::QueuedConnection);
+}
+
+QTcpSocket* HttpConnection::streamAnswer() {
+    m_state = State::Streaming;
+    return m_socket;
+}
+
+void HttpConnection::refuse(const HttpRefusal& refusal) {
+    refuse(HttpResponse(QJsonObject{{"error", refusal.message}}, HttpStatus(refusal.status)));
+}
+
+void HttpConnection::refuse(const HttpResponse& response) {
+    m_socket->write(response.serialise(false));
+    close();
+}
+
+void HttpConnection::close() {
+    m_state = State::Closing;
+    // A client that reads nothing more cannot keep the connection open by that.
+    m_deadline.start(m_server.m_limits.requestTime);
+    m_socket->disconnectFromHost();
+}
+
+void HttpConnection::handOverToWebSockets() {
+    m_deadline.stop();
+    m_state = State::Closing;
+    disconnect(m_socket, nullptr, this, nullptr);
+    QTcpSocket* socket = std::exchange(m_socket, nullptr);
+    socket->setParent(nullptr);
+    m_server.webSockets().handleConnection(socket);
+    deleteLater();
+}
+
+void HttpConnection::expire() {
+    if (m_state == State::Closing || m_state == State::Discarding) {
+        m_socket->abort();
+        return;
+    }
+    if (m_state == State::Head && m_socket->bytesAvailable() == 0) {
+        close(); // an idle connection: nothing to answer
+        return;
+    }
+    refuse(HttpRefusal{408, QStringLiteral("The request took too long to arrive.")});
+}

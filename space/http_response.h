@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+
+// The statuses the Space answers with.
+enum class HttpStatus {
+    Ok = 200,
+    BadRequest = 400,
+    Unauthorized = 401,
+    Forbidden = 403,
+    NotFound = 404,
+    MethodNotAllowed = 405,
+    RequestTimeout = 408,
+    LengthRequired = 411,
+    PayloadTooLarge = 413,
+    MisdirectedRequest = 421,
+    UpgradeRequired = 426,
+    RequestHeaderFieldsTooLarge = 431,
+    InternalServerError = 500,
+    ServiceUnavailable = 503,
+    HttpVersionNotSupported = 505,
+};
+
+// One whole answer to a request.
+struct HttpResponse {
+    HttpStatus status = HttpStatus::Ok;
+    QByteArray contentType;
+    QByteArray body;
+
+    HttpResponse() = default;
+    HttpResponse(const QJsonObject& json, HttpStatus status = HttpStatus::Ok);
+    HttpResponse(const QJsonArray& json, HttpStatus status = HttpStatus::Ok);
+    HttpResponse(QByteArray contentType, QByteArray body, HttpStatus status = HttpStatus::Ok);
+
+    // The status line and headers, then the body.
+    QByteArray serialise(bool keepAlive) const;
+};

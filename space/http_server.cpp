@@ -1,0 +1,165 @@
+#include "http_server.h"
+
+#include "http_connection.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+// After the system refuses to accept (no descriptors left), accepting pauses this long.
+constexpr std::chrono::milliseconds acceptPause{200};
+
+HttpResponse refusal(const QString& message, HttpStatus status) {
+    return HttpResponse(QJsonObject{{"error", message}}, status);
+}
+
+// Compares in a time that does not depend on where the first difference is.
+bool sameSecret(const QByteArray& given, const QByteArray& expected) {
+    if (given.size() != expected.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < given.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    return difference == 0;
+}
+
+} // namespace
+
+HttpResponder::HttpResponder(HttpConnection* connection) : m_connection(connection) {}
+
+HttpResponder::HttpResponder(HttpResponder&& other) noexcept
+    : m_connection(std::exchange(other.m_connection, nullptr)) {}
+
+HttpResponder& HttpResponder::operator=(HttpResponder&& other) noexcept {
+    m_connection = std::exchange(other.m_connection, nullptr);
+    return *this;
+}
+
+HttpResponder::~HttpResponder() {
+    if (m_connection)
+        m_connection->answer(refusal(QStringLiteral("The request was left unanswered."),
+                                     HttpStatus::InternalServerError));
+}
+
+void HttpResponder::write(const HttpResponse& response) {
+    if (HttpConnection* connection = std::exchange(m_connection, nullptr))
+        connection->answer(response);
+}
+
+QTcpSocket* HttpResponder::socket() const {
+    return m_connection ? m_connection->socket() : nullptr;
+}
+
+QTcpSocket* HttpResponder::takeSocket() {
+    HttpConnection* connection = std::exchange(m_connection, nullptr);
+    return connection ? connection->streamAnswer() : nullptr;
+}
+
+HttpServer::HttpServer(Limits limits, QObject* parent)
+    : QObject(parent), m_limits(limits),
+      m_webSockets(QStringLiteral("zarnu-space"), QWebSocketServer::NonSecureMode) {
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(acceptPause);
+    connect(&m_resume, &QTimer::timeout, this, [this] {
+        if (m_open < m_limits.connections)
+            m_listener.resumeAccepting();
+    });
+    connect(&m_listener, &QTcpServer::newConnection, this, &HttpServer::accept);
+    // Qt tries the same accept again at once after a failure; a pause lets descriptors free up.
+    connect(&m_listener, &QTcpServer::acceptError, this, [this] {
+        m_listener.pauseAccepting();
+        m_resume.start();
+    });
+}
+
+HttpServer::~HttpServer() {
+    // Connections tell the server they closed; they go before the rest of it.
+    qDeleteAll(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly));
+}
+
+quint16 HttpServer::listen(quint16 port) {
+    if (!m_listener.listen(QHostAddress::LocalHost, port))
+        return 0;
+    return m_listener.serverPort();
+}
+
+void HttpServer::route(const QByteArray& method, const QString& path, Handler handler) {
+    m_routes[path].insert(method, std::move(handler));
+}
+
+void HttpServer::routePrefix(const QByteArray& method, const QString& prefix, Handler handler) {
+    m_prefixRoutes.append({method, prefix, std::move(handler)});
+}
+
+void HttpServer::accept() {
+    while (m_open < m_limits.connections && m_listener.hasPendingConnections()) {
+        ++m_open;
+        new HttpConnection(m_listener.nextPendingConnection(), *this);
+    }
+    if (m_open >= m_limits.connections)
+        m_listener.pauseAccepting();
+}
+
+void HttpServer::connectionClosed() {
+    --m_open;
+    if (m_open < m_limits.connections && !m_resume.isActive()) {
+        m_listener.resumeAccepting();
+        QMetaObject::invokeMethod(this, &HttpServer::accept, Qt::QueuedConnection);
+    }
+}
+
+std::optional<HttpResponse> HttpServer::admit(const HttpRequest& request) const {
+    const QByteArray port = QByteArray::number(m_listener.serverPort());
+    const QByteArray host = request.header("host").toLower();
+    // A name that merely resolves to this machine (DNS rebinding) is not this Space.
+    if (host != "127.0.0.1:" + port && host != "localhost:" + port)
+        return refusal(QStringLiteral("This server answers only for 127.0.0.1:%1.")
+                           .arg(QString::fromLatin1(port)),
+                       HttpStatus::MisdirectedRequest);
+    // Browsers name the page behind a request; no page may use this server, not even its own.
+    const QByteArray origin = request.header("origin");
+    const QByteArray site = request.header("sec-fetch-site");
+    if (!origin.isEmpty() || (!site.isEmpty() && site != "none"))
+        return refusal(QStringLiteral("Requests from web pages are not served."),
+                       HttpStatus::Forbidden);
+    // A media player sends no headers of its own: a download may name the secret in its query,
+    // as notebook servers allow.
+    const bool carriesSecret =
+        sameSecret(request.header("authorization"), "Bearer " + m_secret) ||
+        (request.method == "GET" &&
+         sameSecret(request.query.queryItemValue(QStringLiteral("token")).toUtf8(), m_secret));
+    if (!m_secret.isEmpty() && !carriesSecret)
+        return refusal(QStringLiteral("The request lacks this server's secret."),
+                       HttpStatus::Unauthorized);
+    return std::nullopt;
+}
+
+qsizetype HttpServer::bodyLimit(const HttpRequest& request) const {
+    return request.path == m_uploadPath ? m_limits.uploadBytes : m_limits.bodyBytes;
+}
+
+bool HttpServer::isWebSocketRequest(const HttpRequest& request) const {
+    return !m_webSocketPath.isEmpty() && request.method == "GET" &&
+           request.path == m_webSocketPath && request.isWebSocketUpgrade();
+}
+
+void HttpServer::dispatch(const HttpRequest& request, HttpResponder&& responder) {
+    const auto found = m_routes.constFind(request.path);
+    if (found != m_routes.constEnd()) {
+        const auto handler = found->constFind(request.method);
+        if (handler == found->constEnd()) {
+            responder.write(
+                refusal(QStringLiteral("Method not allowed."), HttpStatus::MethodNotAllowed));
+            return;
+        }
+        (*handler)(request, std::move(responder));
+        return;
+    }
+    for (const auto& [method, prefix, handler] : m_prefixRoutes) {
+        if (method == request.method && request.path.startsWith(prefix)) {
+            handler(request, std::move(responder));
+            return;
+        }
+    }
+    responder.write(refusal(QStringLiteral("Not found."), HttpStatus::NotFound));
+}

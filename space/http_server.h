@@ -1,0 +1,96 @@
+#pragma once
+
+#include "http_request.h"
+#include "http_response.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+#include <QWebSocketServer>
+#include <chrono>
+#include <functional>
+
+class HttpConnection;
+class QTcpSocket;
+
+// The answer to one request, handed to its route: written whole once, or the socket taken over
+// for an answer that streams.
+class HttpResponder {
+public:
+    HttpResponder() = default;
+    explicit HttpResponder(HttpConnection* connection);
+    HttpResponder(HttpResponder&& other) noexcept;
+    HttpResponder& operator=(HttpResponder&& other) noexcept;
+    HttpResponder(const HttpResponder&) = delete;
+    HttpResponder& operator=(const HttpResponder&) = delete;
+    ~HttpResponder();
+
+    void write(const HttpResponse& response);
+    // The request's socket while its client is there (null once it has left).
+    QTcpSocket* socket() const;
+    // Hands the socket over for an answer the caller streams itself and ends by closing it; no
+    // further requests are read from it.
+    QTcpSocket* takeSocket();
+
+private:
+    QPointer<HttpConnection> m_connection;
+};
+
+// The Space's HTTP/1.1 server on 127.0.0.1: reads requests within fixed bounds (head size and
+// count, bodies by their Content-Length, time for each), lets in only requests meant for this
+// address from no other web origin and, when one is set, carrying the launch secret, and hands
+// WebSocket upgrades on one path to a WebSocket server.
+class HttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Limits {
+        HttpHeadLimits head;
+        qsizetype bodyBytes = 1024 * 1024;             // any body but an upload
+        qsizetype uploadBytes = 20 * 1024 * 1024;      // bodies of the upload path
+        std::chrono::milliseconds requestTime{10'000}; // for a head, and a connection's idle time
+        qsizetype slowestBody = 32 * 1024;             // bytes a second a body may not fall below
+        int connections = 64;                          // open at once; more wait to be accepted
+    };
+    using Handler = std::function<void(const HttpRequest&, HttpResponder&&)>;
+
+    explicit HttpServer(Limits limits, QObject* parent = nullptr);
+    ~HttpServer() override;
+
+    // Listens on 127.0.0.1; returns the port, or 0.
+    quint16 listen(quint16 port);
+    // Every request must then carry "Authorization: Bearer <secret>".
+    void setSecret(const QByteArray& secret) { m_secret = secret; }
+
+    void route(const QByteArray& method, const QString& path, Handler handler);
+    // Routes every path that starts with `prefix`.
+    void routePrefix(const QByteArray& method, const QString& prefix, Handler handler);
+    void setUploadPath(const QString& path) { m_uploadPath = path; }
+    // WebSocket upgrades of GET `path` go to webSockets().
+    void setWebSocketPath(const QString& path) { m_webSocketPath = path; }
+    QWebSocketServer& webSockets() { return m_webSockets; }
+
+private:
+    friend class HttpConnection;
+
+    void accept();
+    void connectionClosed();
+    // Refuses requests from elsewhere; nothing when the request may go on.
+    std::optional<HttpResponse> admit(const HttpRequest& request) const;
+    qsizetype bodyLimit(const HttpRequest& request) const;
+    bool isWebSocketRequest(const HttpRequest& request) const;
+    void dispatch(const HttpRequest& request, HttpResponder&& responder);
+
+    Limits m_limits;
+    QTcpServer m_listener;
+    QWebSocketServer m_webSockets;
+    QTimer m_resume;
+    QByteArray m_secret;
+    QString m_uploadPath;
+    QString m_webSocketPath;
+    QHash<QString, QHash<QByteArray, Handler>> m_routes; // by path, then method
+    QList<std::tuple<QByteArray, QString, Handler>> m_prefixRoutes;
+    int m_open = 0;
+};

@@ -1,0 +1,431 @@
+// The local Space under requests a web page, a stray program or a careless client could send: each
+// is refused or bounded, and the Space goes on serving its own client.
+#include "audio_fixture.h"
+#include "space_process.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+#include <csignal>
+
+namespace {
+
+constexpr int waitMs = 10'000;
+
+const QByteArray speech = makeWav(16000, 1, 1600, [](int f, int) { return qint16(f * 7); });
+
+struct RawReply {
+    int status = 0; // 0: no answer
+    bool closed = false;
+    QByteArray text;
+};
+
+// Reads from `socket` until a whole answer with its Content-Length body is in, or it closes.
+RawReply readReply(QTcpSocket& socket, int timeoutMs = waitMs) {
+    RawReply reply;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        reply.text += socket.readAll();
+        const qsizetype end = reply.text.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            qsizetype length = 0;
+            for (const QByteArray& line : reply.text.left(end).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (reply.text.size() >= end + 4 + length)
+                break;
+        }
+        if (socket.state() != QAbstractSocket::ConnectedState || clock.elapsed() > timeoutMs)
+            break;
+        socket.waitForReadyRead(100);
+    }
+    reply.closed = socket.state() != QAbstractSocket::ConnectedState;
+    const QList<QByteArray> statusLine = reply.text.left(reply.text.indexOf("\r\n")).split(' ');
+    reply.status = statusLine.size() > 1 ? statusLine[1].toInt() : 0;
+    return reply;
+}
+
+// Sends `bytes` exactly as given, "{port}" replaced by the Space's port, and reads one answer.
+RawReply exchange(const SpaceProcess& space, QByteArray bytes) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, space.port());
+    if (!socket.waitForConnected(waitMs))
+        return {};
+    socket.write(bytes.replace("{port}", QByteArray::number(space.port())));
+    RawReply reply = readReply(socket);
+    reply.closed = reply.closed || socket.waitForDisconnected(waitMs);
+    return reply;
+}
+
+QByteArray multipartBody(int parts) {
+    QByteArray body;
+    for (int i = 0; i < parts; ++i)
+        body +=
+            "--b\r\nContent-Disposition: form-data; name=\"files\"; filename=\"f\"\r\n\r\nx\r\n";
+    return body + "--b--\r\n";
+}
+
+QByteArray post(const QByteArray& path, const QByteArray& headers, const QByteArray& body) {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n" + headers +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Uploads the test recording and runs it through "/run" over plain HTTP; the job's answer.
+HttpReply runJob(SpaceProcess& space, const QByteArray& recording = speech) {
+    const HttpReply uploaded = space.upload({recording});
+    if (uploaded.status != 200)
+        return uploaded;
+    const QJsonObject recordingValue{
+        {"name", uploaded.json()[0].toString()}, {"data", QJsonValue::Null}, {"is_file", true}};
+    const QJsonArray data{"S2ST (Speech to Speech translation)",
+                          "file",
+                          recordingValue,
+                          recordingValue,
+                          "",
+                          "English",
+                          "French"};
+    return space.post("/run/run", "application/json",
+                      QJsonDocument(QJsonObject{{"data", data}}).toJson());
+}
+
+qsizetype openDescriptors(qint64 pid) {
+    return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size();
+}
+
+qint64 residentKilobytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+QString storeRoot(const QString& uploadedPath) {
+    return QFileInfo(QFileInfo(uploadedPath).path()).path();
+}
+
+} // namespace
+
+class HostileRequestsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusesAndGoesOnServing_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray json = "Content-Type: application/json\r\n";
+        const QByteArray form = "Content-Type: multipart/form-data; boundary=b\r\n";
+        QTest::newRow("another host name (DNS rebinding)")
+            << QByteArray("GET /config HTTP/1.1\r\nHost: evil.example:{port}\r\n\r\n") << 421;
+        QTest::newRow("the right address on another port")
+            << QByteArray("GET /config HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n") << 421;
+        QTest::newRow("no host") << QByteArray("GET /config HTTP/1.1\r\n\r\n") << 400;
+        QTest::newRow("a web page's text/plain job")
+            << post("/run/run", "Origin: http://evil.example\r\nContent-Type: text/plain\r\n",
+                    R"({"data": []})")
+            << 403;
+        QTest::newRow("a web page's upload")
+            << post("/upload", "Origin: http://evil.example\r\n" + form, multipartBody(1)) << 403;
+        QTest::newRow("a web page's queue socket")
+            << QByteArray("GET /queue/join HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                          "Origin: http://evil.example\r\nUpgrade: websocket\r\n"
+                          "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
+            << 403;
+        QTest::newRow("a cross-site fetch without an origin")
+            << QByteArray("GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                          "Sec-Fetch-Site: cross-site\r\n\r\n")
+            << 403;
+        QTest::newRow("a 64 KB header")
+            << "GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nX-Big: " +
+                   QByteArray(64 * 1024, 'a') + "\r\n\r\n"
+            << 431;
+        QByteArray many = "GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n";
+        for (int i = 0; i < 100; ++i)
+            many += "X-" + QByteArray::number(i) + ": 1\r\n";
+        QTest::newRow("100 headers") << many + "\r\n" << 431;
+        QTest::newRow("a 400 MB upload, refused before it is sent")
+            << QByteArray("POST /upload HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n" + form +
+                          "Content-Length: 419430400\r\n\r\n")
+            << 413;
+        QTest::newRow("a 2 MB job body")
+            << post("/run/run", json, QByteArray(2 * 1024 * 1024, ' ')) << 413;
+        QTest::newRow("a body without a length")
+            << QByteArray("POST /run/run HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n")
+            << 411;
+        QTest::newRow("two different lengths")
+            << QByteArray("POST /reset HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                          "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}")
+            << 400;
+        QTest::newRow("an upload of 5,000 parts")
+            << post("/upload", form, multipartBody(5000)) << 400;
+        QTest::newRow("HTTP/2 in plain text")
+            << QByteArray("GET /config HTTP/2.0\r\nHost: 127.0.0.1:{port}\r\n\r\n") << 505;
+        QTest::newRow("a request line with no version")
+            << QByteArray("GET /config\r\nHost: 127.0.0.1:{port}\r\n\r\n") << 400;
+    }
+
+    void refusesAndGoesOnServing() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        SpaceProcess space({"--request-timeout-ms", "2000"});
+        QVERIFY(space.isRunning());
+        const qint64 pid = space.processId();
+        const HttpReply before = runJob(space);
+        QCOMPARE(before.status, 200);
+        const qsizetype descriptors = openDescriptors(pid);
+
+        const RawReply reply = exchange(space, request);
+        QCOMPARE(reply.status, status);
+        QVERIFY2(reply.text.contains("\"error\""), reply.text.left(300).constData());
+        QVERIFY(!reply.text.contains("Access-Control-Allow"));
+        QVERIFY(reply.closed);
+
+        const HttpReply after = runJob(space);
+        QCOMPARE(after.status, 200);
+        QVERIFY(after.json()["data"][0]["name"].isString());
+        QTRY_COMPARE(openDescriptors(pid), descriptors);
+        // Nothing it was sent is held: a 400 MB body would otherwise be resident.
+        QVERIFY(residentKilobytes(pid) < 100 * 1024);
+    }
+
+    void recordingsBeyondTheBoundsAreRefusedBeforeTheyAreResampled_data() {
+        QTest::addColumn<QByteArray>("recording");
+        QTest::addColumn<QString>("error");
+        // 20 KB that say they are sampled once a second: 2.8 hours at 16 kHz.
+        QTest::newRow("a rate of 1 Hz")
+            << makeWav(1, 1, 10000, [](int, int) { return qint16(0); })
+            << "The recording's sample rate of 1 Hz is outside 8000 to 48000 Hz.";
+        QTest::newRow("a rate of 96 kHz")
+            << makeWav(96000, 1, 100, [](int, int) { return qint16(0); })
+            << "The recording's sample rate of 96000 Hz is outside 8000 to 48000 Hz.";
+        QTest::newRow("61 seconds")
+            << makeWav(8000, 1, 61 * 8000, [](int, int) { return qint16(0); })
+            << "The recording is 61.0 s long; this Space takes at most 60 s of speech.";
+        QTest::newRow("61 seconds of Ogg Opus")
+            << makeOggOpus(61 * 16000, [](int) { return qint16(0); })
+            << "The recording is 61.0 s long; this Space takes at most 60 s of speech.";
+    }
+
+    void recordingsBeyondTheBoundsAreRefusedBeforeTheyAreResampled() {
+        QFETCH(QByteArray, recording);
+        QFETCH(QString, error);
+        SpaceProcess space;
+        const HttpReply reply = runJob(space, recording);
+        QCOMPARE(reply.status, 500);
+        QCOMPARE(reply.json()["error"].toString(), error);
+        // 60 seconds exactly is still a recording.
+        QCOMPARE(
+            runJob(space, makeWav(8000, 1, 60 * 8000, [](int, int) { return qint16(0); })).status,
+            200);
+    }
+
+    void slowAndIdleClientsAreClosed_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<bool>("dribble");
+        QTest::addColumn<int>("status");
+        QTest::newRow("idle socket") << QByteArray() << false << 0;
+        QTest::newRow("slow headers, a byte at a time")
+            << QByteArray("GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n") << true << 408;
+        QTest::newRow("a body that never comes")
+            << QByteArray("POST /reset HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                          "Content-Length: 100\r\n\r\n{")
+            << false << 408;
+        QTest::newRow("an idle keep-alive connection after an answer")
+            << QByteArray("GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n") << false << 200;
+    }
+
+    void slowAndIdleClientsAreClosed() {
+        QFETCH(QByteArray, start);
+        QFETCH(bool, dribble);
+        QFETCH(int, status);
+        SpaceProcess space({"--request-timeout-ms", "600"});
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, space.port());
+        QVERIFY(socket.waitForConnected());
+        socket.write(start.replace("{port}", QByteArray::number(space.port())));
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        // A slow-loris client sends one byte of a header line every 100 ms, for ever.
+        while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 5000) {
+            if (dribble)
+                socket.write("X");
+            socket.waitForReadyRead(100);
+            received += socket.readAll();
+        }
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        const int answered = received.startsWith("HTTP/1.1 ") ? received.mid(9, 3).toInt() : 0;
+        QCOMPARE(answered, status);
+        QCOMPARE(space.get("/config").status, 200);
+    }
+
+    void connectionsCloseWhenAsked_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("HTTP/1.1") << QByteArray(
+                                         "GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n")
+                                  << true;
+        QTest::newRow("Connection: close")
+            << QByteArray(
+                   "GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nConnection: close\r\n\r\n")
+            << false;
+        QTest::newRow("HTTP/1.0") << QByteArray(
+                                         "GET /config HTTP/1.0\r\nHost: 127.0.0.1:{port}\r\n\r\n")
+                                  << false;
+    }
+
+    void connectionsCloseWhenAsked() {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, staysOpen);
+        SpaceProcess space;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, space.port());
+        QVERIFY(socket.waitForConnected());
+        request.replace("{port}", QByteArray::number(space.port()));
+        // Two requests sent at once: an open connection answers both in turn.
+        socket.write(request + request);
+        const RawReply first = readReply(socket);
+        QCOMPARE(first.status, 200);
+        if (staysOpen) {
+            QCOMPARE(readReply(socket).status, 200);
+            QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        } else {
+            QVERIFY(socket.state() == QAbstractSocket::UnconnectedState ||
+                    socket.waitForDisconnected(waitMs));
+            QVERIFY(!first.text.mid(first.text.indexOf("\r\n\r\n") + 4).contains("HTTP/1.1"));
+        }
+    }
+
+    void oversizedQueueMessagesCloseTheSocket() {
+        SpaceProcess space;
+        QWebSocket socket;
+        QSignalSpy closed(&socket, &QWebSocket::disconnected);
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/queue/join").arg(space.port())));
+        QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        socket.sendTextMessage(QString(1024 * 1024, QLatin1Char('a')));
+        QVERIFY(closed.wait(waitMs));
+        QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        QCOMPARE(runJob(space).status, 200);
+    }
+
+    void anUnusedQueuePlaceIsGivenUp() {
+        SpaceProcess space({"--queue-size", "1", "--answer-timeout-ms", "300"});
+        // A client that takes its turn and then says nothing more.
+        QueueClient holder(space);
+        QCOMPARE(holder.next()["msg"].toString(), "send_hash");
+        holder.send({{"fn_index", 0}, {"session_hash", "holder"}});
+        QCOMPARE(holder.next()["msg"].toString(), "estimation");
+        QCOMPARE(holder.next()["msg"].toString(), "send_data");
+        QVERIFY(holder.waitClosed());
+
+        QueueClient next(space);
+        QCOMPARE(next.next()["msg"].toString(), "send_hash");
+        next.send({{"fn_index", 0}, {"session_hash", "next"}});
+        QCOMPARE(next.next()["msg"].toString(), "estimation");
+        QCOMPARE(next.next()["msg"].toString(), "send_data");
+    }
+
+    void theLaunchSecretIsRequired_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<int>("status");
+        QTest::newRow("none") << QByteArray("GET") << QByteArray() << QByteArray() << 401;
+        QTest::newRow("another secret")
+            << QByteArray("GET") << QByteArray() << QByteArray("Bearer not-the-secret") << 401;
+        QTest::newRow("the secret as another scheme")
+            << QByteArray("GET") << QByteArray() << QByteArray("Basic s3cr3t-launch") << 401;
+        QTest::newRow("the secret")
+            << QByteArray("GET") << QByteArray() << QByteArray("Bearer s3cr3t-launch") << 200;
+        // A media player sends no headers: a GET may name the secret in its query.
+        QTest::newRow("the secret in a GET's query")
+            << QByteArray("GET") << QByteArray("?token=s3cr3t-launch") << QByteArray() << 200;
+        QTest::newRow("another secret in a GET's query")
+            << QByteArray("GET") << QByteArray("?token=s3cr3t") << QByteArray() << 401;
+        QTest::newRow("the secret in a POST's query")
+            << QByteArray("POST") << QByteArray("?token=s3cr3t-launch") << QByteArray() << 401;
+    }
+
+    void theLaunchSecretIsRequired() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, authorization);
+        QFETCH(int, status);
+        SpaceProcess space({}, "s3cr3t-launch");
+        const QByteArray path = method == "GET" ? "/config" : "/reset";
+        QByteArray request = method + ' ' + path + query +
+                             " HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 0\r\n";
+        if (!authorization.isEmpty())
+            request += "Authorization: " + authorization + "\r\n";
+        QCOMPARE(exchange(space, request + "\r\n").status, status);
+        if (method != "GET")
+            return;
+
+        QWebSocket socket;
+        QNetworkRequest opening(
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/queue/join").arg(space.port()) +
+                 QString::fromLatin1(query)));
+        if (!authorization.isEmpty())
+            opening.setRawHeader("Authorization", authorization);
+        QSignalSpy messages(&socket, &QWebSocket::textMessageReceived);
+        QSignalSpy closed(&socket, &QWebSocket::disconnected);
+        socket.open(opening);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() || !closed.isEmpty(), waitMs);
+        QCOMPARE(!messages.isEmpty(), status == 200);
+
+        // The Space's own client carries the secret everywhere and runs its jobs.
+        QCOMPARE(runJob(space).status, 200);
+    }
+
+    void storedFilesGoAfterTheirTime() {
+        SpaceProcess space({"--keep-files-ms", "500"});
+        const HttpReply uploaded = space.upload({speech, speech, speech});
+        QCOMPARE(uploaded.status, 200);
+        const QJsonArray paths = uploaded.json().array();
+        // One upload, one folder.
+        QCOMPARE(QFileInfo(paths[0].toString()).path(), QFileInfo(paths[2].toString()).path());
+        QVERIFY(paths[0] != paths[1]);
+        QCOMPARE(space.get("/file=" + paths[1].toString()).body, speech);
+        const QString root = storeRoot(paths[0].toString());
+        QTRY_COMPARE_WITH_TIMEOUT(space.get("/file=" + paths[1].toString()).status, 404, 5000);
+        QVERIFY(QDir(root).isEmpty());
+    }
+
+    void everyTerminationSignalRemovesTheStoredFiles_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void everyTerminationSignalRemovesTheStoredFiles() {
+        QFETCH(int, signal);
+        SpaceProcess space;
+        const HttpReply uploaded = space.upload({speech});
+        QCOMPARE(uploaded.status, 200);
+        const QString root = storeRoot(uploaded.json()[0].toString());
+        QVERIFY(QFileInfo::exists(root));
+        // Clients still on the queue when it ends go with the server, not after it.
+        QueueClient waiting(space);
+        QCOMPARE(waiting.next()["msg"].toString(), "send_hash");
+        waiting.send({{"fn_index", 0}, {"session_hash", "waiting"}});
+        QCOMPARE(waiting.next()["msg"].toString(), "estimation");
+        QCOMPARE(::kill(pid_t(space.processId()), signal), 0);
+        QVERIFY(space.waitForCleanExit());
+        QVERIFY(!QFileInfo::exists(root));
+    }
+};
+
+QTEST_GUILESS_MAIN(HostileRequestsTest)
+#include "hostile_requests_test.moc"
