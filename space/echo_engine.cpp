@@ -20,7 +20,7 @@ QCoro::Task<EngineResult> EchoEngine::translate(EngineRequest request) {
         result.text = request.text;
         co_return result;
     }
-    result.audioWav = wav::encode(toMono(requestSpeech(request.audioWav), outputRate));
+    result.audioWav = wav::encode(toMono(requestSpeech(request.recording), outputRate));
     co_return result;
 }
 

@@ -13,7 +13,7 @@ struct EngineRequest {
     QString task;
     QString inputMode;
     // The uploaded recording: WAV or Ogg Opus, whatever its label says.
-    QByteArray audioWav;
+    QByteArray recording;
     QString text;
     QString sourceLanguage;
     QString targetLanguage;

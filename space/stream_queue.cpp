@@ -66,9 +66,10 @@ void StreamJob::cancel(const QString& reason) {
         return;
     m_cancelled = true;
     m_cancelReason = reason;
-    // A job whose engine work is under way completes when that is done; one that is only
-    // giving out its steps, or has not started, completes now and frees its place.
-    if (m_state != State::Processing || m_engineFree)
+    // A job that is only giving out its steps, or has not started, completes now and frees its
+    // place. One whose engine work is under way gives up its place too, unless another
+    // abandoned job's work still runs; then it completes when its own work is done.
+    if (m_state != State::Processing || m_engineFree || m_owner.m_queue.abandon(this))
         complete({false, QJsonObject{{"error", reason}}});
 }
 
@@ -78,6 +79,8 @@ QCoro::Task<> StreamJob::process() {
     m_running = true;
     announceStart();
     const JobOutcome outcome = co_await m_owner.m_runner.run(m_fnIndex, m_data);
+    if (m_state == State::Done)
+        m_owner.m_queue.abandonedEnded(); // cancelled while the engine worked for it
     m_engineFree = true;
     if (!m_cancelled)
         co_await generateSteps(

@@ -62,7 +62,7 @@ EngineRequest TranslationRunner::readInputs(int fnIndex, const QJsonArray& data)
         request.inputMode = QStringLiteral("file");
         request.sourceLanguage = text(data[1], "The source language");
         request.targetLanguage = text(data[2], "The target language");
-        request.audioWav = readAudio(data[0]);
+        request.recording = readAudio(data[0]);
         return request;
     }
     request.task = text(data[0], "The task");
@@ -74,7 +74,7 @@ EngineRequest TranslationRunner::readInputs(int fnIndex, const QJsonArray& data)
     request.sourceLanguage = text(data[5], "The source language");
     request.targetLanguage = text(data[6], "The target language");
     // Like the hosted model, the audio source picks which of the two recordings is used.
-    request.audioWav =
+    request.recording =
         readAudio(request.inputMode == QLatin1String("microphone") ? data[2] : data[3]);
     return request;
 }

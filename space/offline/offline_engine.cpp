@@ -73,7 +73,7 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
                           request.task.toStdString() + "\".");
     const LanguageRoute route = languageRoute(request.sourceLanguage, request.targetLanguage);
     StageClock clock;
-    const Pcm16 speech = readSpeech(request.audioWav);
+    const Pcm16 speech = readSpeech(request.recording);
     clock.lap("read");
 
     QString text;

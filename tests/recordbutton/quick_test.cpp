@@ -3,6 +3,7 @@
 #include "theme.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -264,6 +265,30 @@ private slots:
         clock.step(1500);
         QNEAR_WITHIN(number(halo, "blur"), 12.5, 0.2); // halfway back over 3 s
         QNEAR_WITHIN(number(halo, "scale"), 1.1, 0.01);
+    }
+
+    // A window fully covered by another holds its pulse still, and pulses again once uncovered.
+    // Only X11 tells a window that it is covered.
+    void pulseHoldsStillWhileCovered() {
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("only X11 reports covered windows");
+        QQuickWindow* window = show();
+        QObject* halo = layer("halo");
+        auto moving = [halo] {
+            const double before = number(halo, "scale");
+            QTest::qWait(250);
+            return number(halo, "scale") != before;
+        };
+        QTRY_VERIFY(moving());
+
+        QWindow cover;
+        cover.setGeometry(window->geometry().adjusted(-10, -10, 10, 10));
+        cover.show();
+        QTRY_VERIFY(!moving());
+        QVERIFY(!moving());
+
+        cover.hide();
+        QTRY_VERIFY(moving());
     }
 
     // The idle outline is complete after 1 s, the recording one only after 2 s.

@@ -37,7 +37,7 @@ QCoro::Task<Echoed> attempt(QByteArray audio) {
     EngineRequest request;
     request.task = QStringLiteral("S2ST (Speech to Speech translation)");
     request.inputMode = QStringLiteral("file");
-    request.audioWav = audio;
+    request.recording = audio;
     request.text = QStringLiteral("Howdy!");
     request.sourceLanguage = QStringLiteral("English");
     request.targetLanguage = QStringLiteral("French");

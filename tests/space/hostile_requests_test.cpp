@@ -24,26 +24,36 @@ struct RawReply {
     QByteArray text;
 };
 
-// Reads from `socket` until a whole answer with its Content-Length body is in, or it closes.
+// Reads one answer from `socket`: its head line by line, then its Content-Length body, so that
+// an answer sent right behind it stays unread for the next call. Stops early when the socket
+// closes or the time is up.
 RawReply readReply(QTcpSocket& socket, int timeoutMs = waitMs) {
     RawReply reply;
     QElapsedTimer clock;
     clock.start();
-    for (;;) {
-        reply.text += socket.readAll();
-        const qsizetype end = reply.text.indexOf("\r\n\r\n");
-        if (end >= 0) {
-            qsizetype length = 0;
-            for (const QByteArray& line : reply.text.left(end).split('\n')) {
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            }
-            if (reply.text.size() >= end + 4 + length)
-                break;
-        }
+    const auto waitForMore = [&] {
         if (socket.state() != QAbstractSocket::ConnectedState || clock.elapsed() > timeoutMs)
-            break;
+            return false;
         socket.waitForReadyRead(100);
+        return true;
+    };
+    while (!reply.text.endsWith("\r\n\r\n")) {
+        if (socket.canReadLine())
+            reply.text += socket.readLine();
+        else if (!waitForMore())
+            break;
+    }
+    qsizetype remaining = 0;
+    for (const QByteArray& line : reply.text.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            remaining = line.mid(15).trimmed().toLongLong();
+    }
+    while (remaining > 0) {
+        const QByteArray chunk = socket.read(remaining);
+        reply.text += chunk;
+        remaining -= chunk.size();
+        if (chunk.isEmpty() && !waitForMore())
+            break;
     }
     reply.closed = socket.state() != QAbstractSocket::ConnectedState;
     const QList<QByteArray> statusLine = reply.text.left(reply.text.indexOf("\r\n")).split(' ');
@@ -303,7 +313,7 @@ private slots:
         } else {
             QVERIFY(socket.state() == QAbstractSocket::UnconnectedState ||
                     socket.waitForDisconnected(waitMs));
-            QVERIFY(!first.text.mid(first.text.indexOf("\r\n\r\n") + 4).contains("HTTP/1.1"));
+            QVERIFY(!socket.readAll().contains("HTTP/1."));
         }
     }
 

@@ -107,9 +107,19 @@ private slots:
         keep(m_window, QStringLiteral("unsupported-pair"));
     }
 
+    void cancelledJobLeavesTheQueueEmpty_data() {
+        QTest::addColumn<QString>("protocol");
+        QTest::newRow("WebSocket queue") << QStringLiteral("ws");
+        QTest::newRow("event stream") << QStringLiteral("sse_v3");
+    }
+
     // Cancelled while the Space works on it: the button is idle at once, and the Space, whose
     // queue holds one job, takes the next translation straight away.
     void cancelledJobLeavesTheQueueEmpty() {
+        QFETCH(QString, protocol);
+        SpaceProcess space({"--engine", "offline", "--queue-size", "1", "--protocol", protocol});
+        QVERIFY(space.isRunning());
+        QCOMPARE(ServiceSettings::chooseOtherSpace(space.base()), QString());
         Preferences::instance()->updateToLanguage(QStringLiteral("Spanish"));
         QVERIFY(recordSpeech());
         TranslationService* service = TranslationService::instance();

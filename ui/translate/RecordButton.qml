@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Zarnu.Theme
 import Zarnu.Translate
 
@@ -17,9 +17,9 @@ Item {
     signal pressed
 
     readonly property alias tooltipOpen: opening.open
-    // False while the window is minimized or hidden: the pulse then holds still.
+    // False while the window is minimized, hidden or fully covered: the pulse then holds still.
     readonly property bool onScreen: Window.visibility !== Window.Minimized
-                                     && Window.visibility !== Window.Hidden
+                                     && Window.visibility !== Window.Hidden && !WindowCover.covered
     readonly property alias tooltip: tip
 
     implicitWidth: 100
@@ -269,7 +269,7 @@ Item {
             onHoveredChanged: hovered ? opening.pointerEntered() : opening.pointerLeft()
         }
 
-        AbstractButton {
+        T.AbstractButton {
             id: button
             objectName: "button"
             anchors.fill: parent
@@ -314,9 +314,12 @@ Item {
         active: opening.open
     }
 
-    ToolTip {
+    // The bare control, without a style: its look is all here, and no style is loaded for it.
+    T.ToolTip {
         id: tip
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
+        implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
         x: placer.position.x
         y: placer.position.y
         visible: opening.open
@@ -324,7 +327,7 @@ Item {
         delay: 0
         timeout: -1
         margins: -1
-        closePolicy: Popup.NoAutoClose
+        closePolicy: T.Popup.NoAutoClose
         enter: null
         exit: null
         topPadding: 0
