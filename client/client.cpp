@@ -1,6 +1,7 @@
 #include "client.h"
 
 #include "api_description.h"
+#include "detached_task.h"
 #include "http.h"
 #include "job_run.h"
 #include "log.h"
@@ -145,8 +146,8 @@ QCoro::Task<std::shared_ptr<Client>> client(QString reference, ClientOptions opt
         if (report)
             report(record);
     };
-    const QJsonObject last =
-        co_await pollStatus(location.space_id, location.space_id.count('/') == 1, forward);
+    const QJsonObject last = co_await pollStatus(
+        location.space_id, location.space_id.count('/') == 1, forward, options.wake_limit);
     if (last.value("load_status").toString() == "error")
         throw Error(last.value("message").toString());
 
@@ -199,7 +200,8 @@ std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList
                        m_sessionHash, m_options.hf_token, m_jwt,
                        m_config,      description,        m_options.normalise_files,
                        m_dialect,     m_session};
-    runJob(std::move(context), job, data, event_data); // runs on by itself; the job reports
+    startDetached(runJob(std::move(context), job, data, event_data),
+                  QStringLiteral("A job failed"));
     return job;
 }
 

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ struct ClientOptions {
     QString hf_token;
     std::function<void(const QJsonObject&)> status_callback;
     bool normalise_files = true;
+    // How long to wait for a sleeping or building Space to wake up; no limit when empty.
+    std::optional<std::chrono::milliseconds> wake_limit;
 };
 
 // A connection to a Gradio application: its configuration, API description and session hash,

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace gradio {
 
@@ -29,6 +30,9 @@ qsizetype listIndex(const QJsonValue& step, qsizetype size, bool insert) {
     if (!step.isDouble())
         return -1;
     const double number = step.toDouble();
+    // Beyond the list either way it names nothing, and it may not even fit an integer.
+    if (!(std::abs(number) <= static_cast<double>(size) + 1))
+        return -1;
     if (number != static_cast<double>(static_cast<qint64>(number)))
         return -1;
     qint64 index = static_cast<qint64>(number);

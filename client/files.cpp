@@ -133,8 +133,48 @@ QString dataUrl(const FileValue& file) {
     return "data:" + file.mediaType + ";base64," + QString::fromLatin1(file.content.toBase64());
 }
 
+std::optional<QJsonArray> uploadedPaths(const QByteArray& body) {
+    QJsonValue reply;
+    try {
+        reply = parseJson(body);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    if (!reply.isArray())
+        return std::nullopt;
+    const QJsonArray paths = reply.toArray();
+    for (const QJsonValue& path : paths)
+        if (!path.isString())
+            return std::nullopt;
+    return paths;
+}
+
+QString uploadFailure(const HttpResult& reply) {
+    if (!reply.replied)
+        return "Connection errored out: " + reply.error;
+    QString failure = QString("The upload failed with status %1").arg(reply.status);
+    if (!reply.statusText.isEmpty())
+        failure += ' ' + reply.statusText;
+    // FastAPI puts the cause under "detail", Gradio's own handlers under "error"; any other body
+    // is shown as it came, shortened.
+    QJsonObject body;
+    try {
+        body = parseJson(reply.body).toObject();
+    } catch (const Error&) {
+        // A body that is not JSON names no cause of its own: it is shown below.
+    }
+    for (const char* member : {"detail", "error"}) {
+        const QJsonValue cause = body.value(member);
+        if (cause.isString() && !cause.toString().isEmpty())
+            return failure + ": " + cause.toString();
+    }
+    const QString text = QString::fromUtf8(reply.body.left(200)).simplified();
+    if (!text.isEmpty())
+        return failure + ": " + text;
+    return failure + '.';
+}
+
 QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, QString token) {
-    const QJsonObject failed{{"error", "Connection errored out."}};
     constexpr qsizetype batchSize = 1000;
     QJsonArray paths;
     for (qsizetype start = 0; start < files.size(); start += batchSize) {
@@ -153,24 +193,15 @@ QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, Q
         Headers headers;
         if (!token.isEmpty())
             headers.append({"Authorization", "Bearer " + token.toUtf8()});
-        const HttpResult reply =
-            co_await httpRequest("POST", QUrl(appBase + "/upload"), headers, {}, form);
-        if (!reply.replied)
-            co_return failed;
-        // Only the body counts: a list of server paths, one per part.
-        QJsonValue body;
-        try {
-            body = parseJson(reply.body);
-        } catch (const Error&) {
-            co_return failed;
-        }
-        for (const QJsonValue& path : body.toArray()) {
-            if (!path.isString())
-                co_return failed;
+        const HttpResult reply = co_await httpRequest("POST", QUrl(appBase + "/upload"), headers,
+                                                      {}, form, RequestKind::File);
+        // The body counts, whatever the status: a list of server paths, one per part.
+        const std::optional<QJsonArray> batch =
+            reply.replied ? uploadedPaths(reply.body) : std::nullopt;
+        if (!batch)
+            co_return QJsonObject{{"error", uploadFailure(reply)}};
+        for (const QJsonValue& path : *batch)
             paths.append(path);
-        }
-        if (!body.isArray())
-            co_return failed;
     }
     co_return QJsonObject{{"files", paths}};
 }
@@ -195,7 +226,8 @@ QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
         const QJsonObject reply = co_await uploads[upload++];
         const QJsonValue path = reply.value("files").toArray().at(0);
         if (!path.isString())
-            throw Error(QString("Connection errored out."));
+            throw Error(reply.contains("error") ? reply.value("error").toString()
+                                                : QString("The upload gave no server path."));
         if (fileData)
             replaceAt(values, entry.path, 0,
                       fileDataRecord(*entry.blob, path.toString()).toVariantMap());

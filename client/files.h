@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file_value.h"
+#include "http.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -23,13 +24,20 @@ QList<WalkEntry> walkFiles(const QVariant& value, const QJsonObject& endpointDes
                            bool imagesAsDataUrls = true);
 QString dataUrl(const FileValue& file);
 
-// Uploads files in batches of 1000: {"files": [paths]} or {"error": "Connection errored out."}.
+// The server paths in an upload reply body: a JSON list of texts; nothing for any other body.
+std::optional<QJsonArray> uploadedPaths(const QByteArray& body);
+// Why an upload failed, for a person: the transfer's own error, or the status with the server's
+// "detail" or "error".
+QString uploadFailure(const HttpResult& reply);
+
+// Uploads files in batches of 1000: {"files": [paths]}, or {"error": the cause} as uploadFailure
+// words it.
 QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, QString token);
 
 // Replaces every file value in data (uploaded one per request, or an image as a data URL) and
-// returns the same values as JSON. Throws gradio::Error("Connection errored out.") when an
-// upload fails. With fileData (servers from 4.x) every file is uploaded, images too, and stands
-// as a FileData record {path, orig_name, mime_type, size, meta: {_type: "gradio.FileData"}}.
+// returns the same values as JSON. Throws gradio::Error with the cause when an upload fails. With
+// fileData (servers from 4.x) every file is uploaded, images too, and stands as a FileData record
+// {path, orig_name, mime_type, size, meta: {_type: "gradio.FileData"}}.
 QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
                                     QJsonObject endpointDescription, QString token,
                                     bool fileData = false);

@@ -12,6 +12,7 @@
 
 class QHttpMultiPart;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace gradio {
 
@@ -20,8 +21,8 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 // The one network access manager every request of the client goes through.
 QNetworkAccessManager* networkAccess();
 
-// The outcome of one request: replied is false when no HTTP answer came (refused, reset, or no
-// byte within the inactivity limit); error then says why.
+// The outcome of one request: replied is false when no complete HTTP answer came (refused,
+// reset, cut short, too slow or too large); error then says why.
 struct HttpResult {
     bool replied = false;
     int status = 0;
@@ -32,13 +33,40 @@ struct HttpResult {
     QList<QPair<QByteArray, QByteArray>> headers;
 };
 
+// What a request is for, which sets its limits: how long it may go without a byte, how long it
+// may take in all and how large its reply may be.
+enum class RequestKind {
+    Metadata, // configuration, API description, hub records, resets: settings::requestLimit(),
+              // settings::requestDeadline(), settings::metadataCap()
+    File,     // a file sent or fetched: settings::fileDeadline(), settings::fileCap()
+    Job,      // a job run over HTTP: settings::jobLimit() for both times, settings::messageCap()
+};
+
 Headers jsonHeaders(const QString& token);
 
-// One request with an inactivity limit (settings::requestLimit() unless given). The multipart
-// body, when given, is sent instead of body and deleted afterwards.
+// One request. Redirects are followed as a browser follows them, except from https to http;
+// the "Authorization" header goes only to the origin it was given for. The multipart body, when
+// given, is sent instead of body and deleted afterwards.
 QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers,
                                     QByteArray body = {}, QHttpMultiPart* multipart = nullptr,
-                                    std::optional<std::chrono::milliseconds> limit = {});
+                                    RequestKind kind = RequestKind::Metadata);
+
+// Where a redirect leads: the next request, or why it is not followed.
+struct Redirect {
+    QUrl url;
+    QByteArray method;
+    bool keepsBody = false;
+    bool keepsCredentials = false; // the same scheme, host and port as before
+    QString refusal;               // set when the redirect is not followed
+};
+Redirect followRedirect(const QUrl& from, const QByteArray& method, int status,
+                        const QByteArray& location);
+
+// The body's length when the server declared it and the body arrives as sent (not decoded from a
+// compressed form, whose length differs).
+std::optional<qint64> declaredLength(const QNetworkReply& reply);
+
+void removeHeader(Headers& headers, const QByteArray& name);
 
 // Parses a reply body as a JSON object or array; throws gradio::Error with the parser's message.
 QJsonValue parseJson(const QByteArray& body);
@@ -50,6 +78,6 @@ struct PostResult {
     int status = 0;
 };
 QCoro::Task<PostResult> post_data(QString url, QJsonObject body, QString token,
-                                  std::optional<std::chrono::milliseconds> limit = {});
+                                  RequestKind kind = RequestKind::Metadata);
 
 } // namespace gradio

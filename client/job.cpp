@@ -154,8 +154,8 @@ QCoro::Task<QJsonObject> awaitResult(std::shared_ptr<Job> job) {
             state->kept = event;
             return;
         }
-        if (auto job = weakJob.lock())
-            job->destroy();
+        if (auto running = weakJob.lock())
+            running->destroy();
         state->finish();
     });
     job->on("status", [state, weakJob](const QJsonObject& event) {
@@ -168,8 +168,8 @@ QCoro::Task<QJsonObject> awaitResult(std::shared_ptr<Job> job) {
                 return;
             }
             state->result = state->kept;
-            if (auto job = weakJob.lock())
-                job->destroy();
+            if (auto running = weakJob.lock())
+                running->destroy();
         } else if (stage == "error") {
             state->failure = event;
         } else {
@@ -181,12 +181,12 @@ QCoro::Task<QJsonObject> awaitResult(std::shared_ptr<Job> job) {
     job->whenFinished([state, weakJob] {
         if (state->done())
             return;
-        auto job = weakJob.lock();
+        auto ended = weakJob.lock();
         state->failure = QJsonObject{{"type", "status"},
                                      {"stage", "error"},
                                      {"message", "The job ended without a result."},
-                                     {"endpoint", job ? job->endpoint() : QString()},
-                                     {"fn_index", job ? job->fnIndex() : 0},
+                                     {"endpoint", ended ? ended->endpoint() : QString()},
+                                     {"fn_index", ended ? ended->fnIndex() : 0},
                                      {"time", eventTime()}};
         state->finish();
     });

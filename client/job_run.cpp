@@ -43,7 +43,7 @@ QCoro::Task<> runHttp(JobContext context, std::shared_ptr<Job> job, QJsonObject 
     request.insert("session_hash", context.sessionHash);
     try {
         const PostResult reply = co_await post_data(context.apiBase + "/run" + label, request,
-                                                    context.token, settings::jobLimit());
+                                                    context.token, RequestKind::Job);
         const QJsonObject body = reply.body.toObject();
         if (reply.status == 200) {
             job->emitEvent(dataEvent(context, body.value("data").toArray()));
@@ -65,6 +65,27 @@ QCoro::Task<> runHttp(JobContext context, std::shared_ptr<Job> job, QJsonObject 
     }
 }
 
+// Closes the queue's socket without a word and lets the event loop delete it, however the run
+// ends.
+struct SocketDisposal {
+    void operator()(QWebSocket* socket) const {
+        socket->abort();
+        socket->deleteLater();
+    }
+};
+
+// Marks the job finished however its run ends, so that nobody waits for it for ever.
+class FinishedOnExit {
+public:
+    explicit FinishedOnExit(std::shared_ptr<Job> job) : m_job(std::move(job)) {}
+    FinishedOnExit(const FinishedOnExit&) = delete;
+    FinishedOnExit& operator=(const FinishedOnExit&) = delete;
+    ~FinishedOnExit() { m_job->markFinished(); }
+
+private:
+    std::shared_ptr<Job> m_job;
+};
+
 QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject request) {
     job->emitEvent({{"type", "status"}, {"stage", "pending"}, {"queue", true}});
 
@@ -74,7 +95,8 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
         query.addQueryItem("__sign", *context.jwt);
         url.setQuery(query);
     }
-    auto* socket = new QWebSocket();
+    const std::unique_ptr<QWebSocket, SocketDisposal> owned(new QWebSocket());
+    QWebSocket* socket = owned.get();
     job->attachSocket(socket);
     // Opening is one request like any other; once in the queue, the server may stay quiet longer.
     SocketFeed feed(socket, settings::requestLimit());
@@ -89,10 +111,12 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
     };
     QueueMessages messages(context, *job, closeSocket);
 
+    bool opened = false;
     for (bool running = true; running;) {
         const SocketFeed::Event event = co_await feed.next();
         switch (event.kind) {
         case SocketFeed::Kind::Opened:
+            opened = true;
             if (job->closeRequested()) {
                 closeSocket();
                 break;
@@ -100,6 +124,20 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
             feed.setLimit(settings::jobLimit());
             if (versionBelow(context.config.value("version").toString(), "3.6"))
                 send(socket, {{"hash", context.sessionHash}});
+            break;
+        case SocketFeed::Kind::Failed:
+            // After the upgrade, a failure is followed by the disconnection, reported there.
+            if (opened)
+                break;
+            if (!job->closeRequested())
+                messages.fail("The queue could not be joined: " + event.text);
+            running = false;
+            break;
+        case SocketFeed::Kind::TooLarge:
+            if (!job->closeRequested())
+                messages.fail(QString("The queue sent a message larger than %1 MB.")
+                                  .arg(settings::messageCap() / (1024.0 * 1024.0)));
+            running = false;
             break;
         case SocketFeed::Kind::TimedOut:
             if (!job->closeRequested())
@@ -132,34 +170,31 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
         }
         }
     }
-    socket->abort();
-    socket->deleteLater();
 }
 
 } // namespace
 
 QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList data,
                      QVariant eventData) {
+    const FinishedOnExit finished(job);
     // Nothing happens during submit itself: listeners added right after it see every event.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     const bool queue = usesQueue(context.config, job->fnIndex());
 
     QJsonArray values;
-    bool filesFailed = false;
+    std::optional<QString> filesFailure;
     try {
         values = co_await handle_blob(context.apiBase, data, context.endpointDescription,
                                       context.token, context.dialect.fileData);
     } catch (const Error& error) {
         qCWarning(lcClient) << "Uploading the job's files failed:" << error.message();
-        filesFailed = true;
+        filesFailure = error.message();
     }
     if (job->cancelled()) {
         // Cancelled while its files were being handled: the job does not start.
-    } else if (filesFailed) {
-        job->emitEvent({{"type", "status"},
-                        {"stage", "error"},
-                        {"message", "Connection errored out."},
-                        {"queue", queue}});
+    } else if (filesFailure) {
+        job->emitEvent(
+            {{"type", "status"}, {"stage", "error"}, {"message", *filesFailure}, {"queue", queue}});
     } else {
         QJsonObject request{{"data", values}, {"fn_index", job->fnIndex()}};
         if (eventData.isValid())
@@ -172,7 +207,6 @@ QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList 
         else
             co_await runHttp(context, job, request);
     }
-    job->markFinished();
 }
 
 } // namespace gradio

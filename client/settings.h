@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <chrono>
 
 // Addresses the client talks to, each overridable through the environment, and the inactivity
@@ -14,6 +15,19 @@ QString apiInfo(); // ZARNU_API_INFO: the API-description service for older Spac
 // How long a request may go without receiving a byte before it fails.
 std::chrono::milliseconds requestLimit();
 void setRequestLimit(std::chrono::milliseconds limit);
+
+// How long a whole request may take, however steadily bytes arrive: one for a file sent or
+// fetched, one for everything else.
+std::chrono::milliseconds requestDeadline();
+std::chrono::milliseconds fileDeadline();
+void setDeadlines(std::chrono::milliseconds request, std::chrono::milliseconds file);
+
+// The largest replies taken in, in bytes: a configuration, API description or hub record (8 MB); a
+// queue message or a job's HTTP reply (32 MB); a file (100 MB).
+qint64 metadataCap();
+qint64 messageCap();
+qint64 fileCap();
+void setCaps(qint64 metadata, qint64 message, qint64 file);
 
 // How long a running job (a queue socket, or a plain HTTP run) may go without any message.
 std::chrono::milliseconds jobLimit();

@@ -1,5 +1,7 @@
 #include "socket_feed.h"
 
+#include "settings.h"
+
 #include <QWebSocket>
 
 namespace gradio {
@@ -17,12 +19,32 @@ SocketFeed::SocketFeed(QWebSocket* socket, std::chrono::milliseconds limit) {
                      [this](const QString& text) {
                          push({Kind::Message, text, false});
                      });
+    QObject::connect(socket, &QWebSocket::textFrameReceived, &m_context,
+                     [this, socket](const QString& frame, bool last) {
+                         const qint64 size = m_messageSize + frame.size();
+                         m_messageSize = last ? 0 : size;
+                         if (size > settings::messageCap()) {
+                             m_messageSize = 0;
+                             push({Kind::TooLarge, {}, false});
+                             // Not from inside the socket's own signal.
+                             QMetaObject::invokeMethod(socket, &QWebSocket::abort,
+                                                       Qt::QueuedConnection);
+                         } else if (m_timer.isActive()) {
+                             m_timer.start(); // the message is still arriving
+                         }
+                     });
     // A close frame from the server, or our own close, makes the disconnection a clean one.
     QObject::connect(socket, &QWebSocket::aboutToClose, &m_context,
                      [this] { m_closeFrameSeen = true; });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this] {
         push({Kind::Closed, {}, m_closeFrameSeen});
     });
+    // A refused upgrade (an HTTP status, a wrong accept key, a proxy that does not upgrade) ends
+    // in an error and no disconnection.
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                     &m_context, [this, socket] {
+                         push({Kind::Failed, socket->errorString(), false});
+                     });
 }
 
 void SocketFeed::push(Event event) {

@@ -12,13 +12,15 @@ class QWebSocket;
 namespace gradio {
 
 // What happens on a WebSocket, one event at a time, for a coroutine that reads them in order.
-// When nothing happens for the inactivity limit, next() yields TimedOut.
+// When nothing arrives for the inactivity limit (a part of a long message counts), next() yields
+// TimedOut. A message growing beyond settings::messageCap() is not taken in: the socket is dropped
+// and next() yields TooLarge.
 class SocketFeed {
 public:
-    enum class Kind { Opened, Message, Closed, TimedOut };
+    enum class Kind { Opened, Message, Closed, Failed, TooLarge, TimedOut };
     struct Event {
         Kind kind;
-        QString text;
+        QString text;       // for Message: the message; for Failed: the socket's error
         bool clean = false; // for Closed: the closing handshake took place
     };
 
@@ -52,6 +54,7 @@ private:
     std::deque<Event> m_events;
     std::coroutine_handle<> m_waiter;
     bool m_closeFrameSeen = false;
+    qint64 m_messageSize = 0; // of the message arriving, in characters so far
 };
 
 } // namespace gradio

@@ -55,6 +55,8 @@ SpaceLocation applyProtocolRule(const QString& text) {
                                    ? QString("wss")
                                    : QString("ws");
     } else {
+        if (text.isEmpty())
+            throw Error(QString("No Space or server address was given."));
         location.ws_protocol = QString("wss");
         location.http_protocol = QString("https:");
         location.host = text;
@@ -90,12 +92,16 @@ QCoro::Task<SpaceLocation> resolveReference(QString reference, QString token) {
         co_return location;
     }
 
-    SpaceLocation location = applyProtocolRule(trimmed);
-    if (isHostedDomainAddress(trimmed)) {
+    co_return locateAddress(trimmed);
+}
+
+SpaceLocation locateAddress(const QString& reference) {
+    SpaceLocation location = applyProtocolRule(reference);
+    if (isHostedDomainAddress(reference)) {
         location.space_id = subdomainOf(location.host);
         location.space_known = true;
     }
-    co_return location;
+    return location;
 }
 
 } // namespace gradio

@@ -17,8 +17,12 @@ struct SpaceLocation {
 };
 
 // The protocol rule for one address or bare host. Throws gradio::Error for an address starting
-// with "http" that does not parse.
+// with "http" that does not parse, and for an empty text.
 SpaceLocation applyProtocolRule(const QString& text);
+
+// The location of a trimmed reference that is not a hub id: a hosted-domain address (whose Space
+// id is its subdomain) or any other server. Throws gradio::Error.
+SpaceLocation locateAddress(const QString& reference);
 
 // Turns a reference (hub id, hosted-domain address or any server address) into a location; a hub
 // id is looked up on the hub. Throws gradio::Error.

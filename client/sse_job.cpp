@@ -23,6 +23,8 @@ Headers streamHeaders(const JobContext& context) {
 
 // How a job's own stream (protocol "sse") ended, as its feed hands it on.
 MessageFeed::Item endOfStream(const SseReply::End& end) {
+    if (!end.failure.isEmpty())
+        return {MessageFeed::Kind::Ended, {}, end.failure, false};
     if (end.timedOut)
         return {MessageFeed::Kind::Ended,
                 {},

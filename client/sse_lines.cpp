@@ -1,7 +1,5 @@
 #include "sse_lines.h"
 
-#include "error.h"
-
 namespace gradio {
 
 SseLineReader::SseLineReader(qsizetype eventLimit) : m_eventLimit(eventLimit) {}
@@ -27,12 +25,8 @@ QList<QByteArray> SseLineReader::feed(QByteArrayView bytes) {
         m_afterCarriageReturn = false;
         m_line.append(bytes.sliced(start));
     }
-    if (m_line.size() + m_data.size() > m_eventLimit) {
-        m_line.clear();
-        m_data.clear();
-        throw Error(QString("The server sent an event larger than %1 MB.")
-                        .arg(m_eventLimit / (1024 * 1024)));
-    }
+    if (m_line.size() + m_data.size() > m_eventLimit)
+        drop();
     return events;
 }
 
@@ -58,6 +52,15 @@ void SseLineReader::endLine(QList<QByteArray>& events) {
         m_data.append('\n');
     m_data.append(value);
     m_hasData = true;
+    if (m_data.size() > m_eventLimit)
+        drop();
+}
+
+void SseLineReader::drop() {
+    m_line.clear();
+    m_data.clear();
+    m_hasData = false;
+    m_overflowed = true;
 }
 
 } // namespace gradio

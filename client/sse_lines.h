@@ -12,19 +12,24 @@ namespace gradio {
 // their data.
 class SseLineReader {
 public:
-    // An event may hold at most this many bytes; a longer one makes feed() throw gradio::Error.
+    // An event may hold at most this many bytes; a longer one is dropped, and overflowed() says so.
     explicit SseLineReader(qsizetype eventLimit = 256 * 1024 * 1024);
 
     // The data of every event that these bytes complete, in order.
     QList<QByteArray> feed(QByteArrayView bytes);
+    // Whether an event beyond the limit was dropped.
+    bool overflowed() const { return m_overflowed; }
+    qsizetype eventLimit() const { return m_eventLimit; }
 
 private:
     void endLine(QList<QByteArray>& events);
+    void drop(); // the event under way, for being too large
 
     qsizetype m_eventLimit;
     QByteArray m_line;
     QByteArray m_data;
     bool m_hasData = false;
+    bool m_overflowed = false;
     bool m_afterCarriageReturn = false; // a "\n" right after "\r" ends no second line
 };
 

@@ -1,6 +1,5 @@
 #include "sse_reply.h"
 
-#include "error.h"
 #include "log.h"
 #include "settings.h"
 
@@ -10,57 +9,121 @@
 
 namespace gradio {
 
+namespace {
+
+// The body of a reply that is not a stream is kept only this far: it names a failure.
+constexpr qsizetype failureBodyLimit = 64 * 1024;
+constexpr int maxRedirects = 10;
+
+} // namespace
+
 SseReply::SseReply(const QUrl& url, const Headers& headers,
                    std::function<void(const QJsonObject&)> onMessage,
                    std::function<void(const End&)> onEnded)
-    : m_onMessage(std::move(onMessage)), m_onEnded(std::move(onEnded)) {
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
-    request.setRawHeader("Accept", "text/event-stream");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    m_reply = networkAccess()->get(request);
-
+    : m_url(url), m_headers(headers), m_lines(settings::messageCap()),
+      m_onMessage(std::move(onMessage)), m_onEnded(std::move(onEnded)) {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(settings::requestLimit());
     QObject::connect(&m_timer, &QTimer::timeout, &m_context, [this] {
         End end;
         end.timedOut = true;
         end.limitSeconds = limitSeconds();
         finish(end);
     });
-    m_timer.start();
-    QObject::connect(m_reply, &QNetworkReply::metaDataChanged, &m_context, [this] {
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        m_isStream = status >= 200 && status <= 299;
-        // Once in the queue, the server speaks when the job moves (and sends heartbeats).
-        m_timer.setInterval(settings::jobLimit());
-        m_timer.start();
-    });
-    QObject::connect(m_reply, &QNetworkReply::readyRead, &m_context, [this] { read(); });
-    QObject::connect(m_reply, &QNetworkReply::finished, &m_context, [this] {
-        read();
-        if (!m_reply)
-            return;
+    m_deadline.setSingleShot(true);
+    QObject::connect(&m_deadline, &QTimer::timeout, &m_context, [this] {
         End end;
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        end.replied = status.isValid();
-        end.status = status.toInt();
-        end.statusText = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        end.body = m_body;
-        if (m_reply->error() != QNetworkReply::NoError && !(end.replied && !m_isStream))
-            end.error = m_reply->errorString();
+        end.failure = QString("No complete answer from %1 within %2 s.")
+                          .arg(m_url.host())
+                          .arg(settings::requestDeadline().count() / 1000.0);
         finish(end);
     });
+    m_deadline.start(settings::requestDeadline());
+    send();
 }
 
 SseReply::~SseReply() {
     close();
 }
 
+void SseReply::send() {
+    QNetworkRequest request(m_url);
+    for (const auto& [name, value] : m_headers)
+        request.setRawHeader(name, value);
+    request.setRawHeader("Accept", "text/event-stream");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    // Redirects are followed in redirected(), where credentials are kept from other origins.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    m_reply = networkAccess()->get(request);
+    m_timer.setInterval(settings::requestLimit());
+    m_timer.start();
+    QObject::connect(m_reply, &QNetworkReply::metaDataChanged, &m_context, [this] { arrived(); });
+    QObject::connect(m_reply, &QNetworkReply::readyRead, &m_context, [this] { read(); });
+    QObject::connect(m_reply, &QNetworkReply::finished, &m_context, [this] { ended(); });
+}
+
+void SseReply::arrived() {
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_isStream = status >= 200 && status <= 299;
+    if (!m_isStream)
+        return; // a failure or a redirect: the request's limits still hold
+    // Once in the queue, the server speaks when the job moves (and sends heartbeats).
+    m_deadline.stop();
+    m_timer.setInterval(settings::jobLimit());
+    m_timer.start();
+}
+
+void SseReply::ended() {
+    read();
+    if (!m_reply || redirected())
+        return;
+    End end;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    end.replied = status.isValid();
+    end.status = status.toInt();
+    end.statusText = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    end.body = m_body;
+    if (m_reply->error() != QNetworkReply::NoError && !(end.replied && !m_isStream))
+        end.error = m_reply->errorString();
+    const std::optional<qint64> length = declaredLength(*m_reply);
+    if (m_isStream && length && m_received != *length)
+        end.failure = QString("The reply from %1 ended after %2 of its %3 bytes.")
+                          .arg(m_url.host())
+                          .arg(m_received)
+                          .arg(*length);
+    finish(end);
+}
+
+bool SseReply::redirected() {
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray location = m_reply->rawHeader("Location");
+    if (status < 300 || status > 399 || status == 304 || location.isEmpty())
+        return false;
+    const Redirect next = followRedirect(m_url, "GET", status, location);
+    End end;
+    if (++m_redirects > maxRedirects)
+        end.failure = QString("Too many redirects from %1.").arg(m_url.host());
+    else
+        end.failure = next.refusal;
+    if (!end.failure.isEmpty()) {
+        finish(end);
+        return true;
+    }
+    if (!next.keepsCredentials)
+        removeHeader(m_headers, "Authorization");
+    QNetworkReply* old = std::exchange(m_reply, nullptr);
+    QObject::disconnect(old, nullptr, &m_context, nullptr);
+    old->deleteLater();
+    m_url = next.url;
+    m_body.clear();
+    send();
+    return true;
+}
+
 void SseReply::close() {
     m_timer.stop();
+    m_deadline.stop();
     m_onEnded = nullptr;
     m_onMessage = nullptr;
     if (QNetworkReply* reply = m_reply.data()) {
@@ -77,21 +140,15 @@ void SseReply::read() {
     const QByteArray bytes = m_reply->readAll();
     if (bytes.isEmpty())
         return;
-    m_timer.start();
+    m_received += bytes.size();
     if (!m_isStream) {
-        m_body.append(bytes.left(64 * 1024 - m_body.size()));
+        m_timer.start();
+        m_body.append(bytes.left(failureBodyLimit - m_body.size()));
         return;
     }
-    QList<QByteArray> events;
-    try {
-        events = m_lines.feed(bytes);
-    } catch (const Error& error) {
-        End end;
-        end.replied = true;
-        end.error = error.message();
-        finish(end);
-        return;
-    }
+    const QList<QByteArray> events = m_lines.feed(bytes);
+    if (!events.isEmpty())
+        m_timer.start();
     for (const QByteArray& data : events) {
         QJsonParseError problem;
         const QJsonDocument document = QJsonDocument::fromJson(data, &problem);
@@ -106,6 +163,12 @@ void SseReply::read() {
         // A copy: the handler may close this reply, which drops the member.
         const auto onMessage = m_onMessage;
         onMessage(document.object());
+    }
+    if (m_lines.overflowed() && m_reply) {
+        End end;
+        end.failure = QString("The server sent an event larger than %1 MB.")
+                          .arg(static_cast<double>(m_lines.eventLimit()) / (1024 * 1024));
+        finish(end);
     }
 }
 

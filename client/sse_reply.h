@@ -15,8 +15,13 @@ class QNetworkReply;
 namespace gradio {
 
 // One GET of a text/event-stream: each event's JSON object goes to onMessage as it arrives; the
-// end goes to onEnded once. Until the reply's headers arrive the request limit applies, then the
-// job limit: a stream that sends no byte (not even a heartbeat) for that long is abandoned.
+// end goes to onEnded once. Until the reply's headers arrive the request's limits apply (no byte
+// for settings::requestLimit(), settings::requestDeadline() in all, also for a reply that is not a
+// stream); then the job limit: a stream that completes no event (not even a heartbeat) for that
+// long is abandoned, however steadily its bytes trickle. An event beyond settings::messageCap(),
+// a stream cut short of its announced length, a redirect that cannot be followed end it with
+// their cause. Redirects are followed like other requests: the "Authorization" header only to
+// the origin it was given for.
 class SseReply {
 public:
     struct End {
@@ -27,6 +32,7 @@ public:
         QString statusText;
         QByteArray body; // of a reply that is not a stream (an error status)
         QString error;   // the transfer's failure; empty when the stream ended cleanly
+        QString failure; // a cause found on this side (too large, cut short, a redirect refused)
     };
 
     SseReply(const QUrl& url, const Headers& headers,
@@ -41,14 +47,23 @@ public:
     double limitSeconds() const { return m_timer.interval() / 1000.0; }
 
 private:
+    void send();
+    void arrived();
+    void ended();
+    bool redirected();
     void read();
     void finish(End end);
 
     QObject m_context;
+    QUrl m_url;
+    Headers m_headers;
+    int m_redirects = 0;
     QPointer<QNetworkReply> m_reply;
-    QTimer m_timer;
+    QTimer m_timer;    // inactivity: no byte before the headers, no complete event afterwards
+    QTimer m_deadline; // the whole request, until a stream begins
     SseLineReader m_lines;
     bool m_isStream = false;
+    qint64 m_received = 0;
     QByteArray m_body;
     std::function<void(const QJsonObject&)> m_onMessage;
     std::function<void(const End&)> m_onEnded;

@@ -88,7 +88,9 @@ void SseSession::receive(const QJsonObject& message) {
 
 void SseSession::ended(const SseReply::End& end) {
     m_open = false;
-    if (end.timedOut) {
+    if (!end.failure.isEmpty()) {
+        endAll(end.failure, false);
+    } else if (end.timedOut) {
         endAll(QString("The queue sent nothing for %1 s.").arg(end.limitSeconds), false);
     } else if (!end.replied) {
         endAll(QString("Connection errored out."), true);

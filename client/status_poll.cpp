@@ -5,6 +5,7 @@
 #include "settings.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimer>
@@ -41,8 +42,11 @@ QCoro::Task<bool> checkDiscussions(QString spaceId) {
 }
 
 QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
-                                    std::function<void(const QJsonObject&)> report) {
+                                    std::function<void(const QJsonObject&)> report,
+                                    std::optional<std::chrono::milliseconds> limit) {
     const QString path = isHubId ? "/api/spaces/" + spaceId : "/api/spaces/by-subdomain/" + spaceId;
+    QElapsedTimer waiting;
+    waiting.start();
     for (;;) {
         const HttpResult reply = co_await httpRequest("GET", QUrl(settings::hub() + path), {});
         QJsonObject body;
@@ -95,6 +99,14 @@ QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
         report(record);
         if (!again)
             co_return record;
+        if (limit && std::chrono::milliseconds(waiting.elapsed() + 1000) > *limit) {
+            const QJsonObject givenUp = statusRecord(
+                "error", "error",
+                QString("The space did not wake up within %1 s.").arg(limit->count() / 1000.0),
+                stage);
+            report(givenUp);
+            co_return givenUp;
+        }
         // A precise timer: a coarse one may fire a little early, and polls are at least 1 s apart.
         QTimer pause;
         pause.setSingleShot(true);

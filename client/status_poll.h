@@ -3,7 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace gradio {
 
@@ -14,9 +16,10 @@ bool discussionsEnabledByHeader(const QString& header, bool present);
 QCoro::Task<bool> checkDiscussions(QString spaceId);
 
 // Watches the hub's status of a Space, reporting each record, polling every second while it
-// sleeps or builds. Returns the last record: "running" (load_status "complete") or one with
-// load_status "error".
+// sleeps or builds, for at most `limit` when one is given. Returns the last record: "running"
+// (load_status "complete") or one with load_status "error".
 QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
-                                    std::function<void(const QJsonObject&)> report);
+                                    std::function<void(const QJsonObject&)> report,
+                                    std::optional<std::chrono::milliseconds> limit = {});
 
 } // namespace gradio

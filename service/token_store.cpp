@@ -1,5 +1,7 @@
 #include "token_store.h"
 
+#include "detached_task.h"
+
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDebug>
@@ -31,7 +33,7 @@ TokenStore* TokenStore::instance() {
     static QPointer<TokenStore> store;
     if (!store) {
         store = new TokenStore(QStringLiteral("huggingface-token"), QCoreApplication::instance());
-        store->load();
+        startDetached(store->load(), QStringLiteral("Reading the stored token failed"));
     }
     return store;
 }
@@ -71,7 +73,7 @@ QCoro::Task<void> TokenStore::load() {
 }
 
 void TokenStore::setToken(const QString& token) {
-    store(token.trimmed());
+    startDetached(store(token.trimmed()), QStringLiteral("Storing the token failed"));
 }
 
 QCoro::Task<void> TokenStore::store(QString token) {

@@ -1,6 +1,7 @@
 #include "translation_service.h"
 
 #include "client.h"
+#include "detached_task.h"
 #include "local_space.h"
 #include "service_error.h"
 #include "service_settings.h"
@@ -220,7 +221,7 @@ void TranslationService::showEndpoint(const SpeechEndpoint& endpoint) {
 }
 
 void TranslationService::loadLanguages() {
-    fetchLanguages();
+    startDetached(fetchLanguages(), QStringLiteral("Learning the service's languages failed"));
 }
 
 QCoro::Task<void> TranslationService::fetchLanguages() {
@@ -244,7 +245,8 @@ QCoro::Task<Translation> TranslationService::translate(gradio::FileValue recordi
     m_request = request;
     m_text.clear();
     setStage(Stage::Connecting);
-    run(request, std::move(recording), std::move(from), std::move(to));
+    startDetached(run(request, std::move(recording), std::move(from), std::move(to)),
+                  QStringLiteral("A translation failed"));
     if (!request->settled) {
         // Settled by the run or by cancel(), whichever comes first.
         while (self && !request->settled)
@@ -335,7 +337,7 @@ void TranslationService::cancel() {
     request->settled = true;
     request->cancelled = true;
     if (request->job)
-        request->job->cancel();
+        startDetached(request->job->cancel(), QStringLiteral("Cancelling the job failed"));
     setStage(Stage::Cancelled);
     emit requestSettled();
 }

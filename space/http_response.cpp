@@ -42,16 +42,14 @@ QByteArray reason(HttpStatus status) {
 
 } // namespace
 
-HttpResponse::HttpResponse(const QJsonObject& json, HttpStatus status)
-    : HttpResponse("application/json", QJsonDocument(json).toJson(QJsonDocument::Compact), status) {
-}
+HttpResponse::HttpResponse(const QJsonObject& json, HttpStatus code)
+    : HttpResponse("application/json", QJsonDocument(json).toJson(QJsonDocument::Compact), code) {}
 
-HttpResponse::HttpResponse(const QJsonArray& json, HttpStatus status)
-    : HttpResponse("application/json", QJsonDocument(json).toJson(QJsonDocument::Compact), status) {
-}
+HttpResponse::HttpResponse(const QJsonArray& json, HttpStatus code)
+    : HttpResponse("application/json", QJsonDocument(json).toJson(QJsonDocument::Compact), code) {}
 
-HttpResponse::HttpResponse(QByteArray contentType, QByteArray body, HttpStatus status)
-    : status(status), contentType(std::move(contentType)), body(std::move(body)) {}
+HttpResponse::HttpResponse(QByteArray type, QByteArray content, HttpStatus code)
+    : status(code), contentType(std::move(type)), body(std::move(content)) {}
 
 QByteArray HttpResponse::serialise(bool keepAlive) const {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(int(status)) + ' ' + reason(status) + "\r\n";

@@ -30,9 +30,9 @@ struct HttpResponse {
     QByteArray body;
 
     HttpResponse() = default;
-    HttpResponse(const QJsonObject& json, HttpStatus status = HttpStatus::Ok);
-    HttpResponse(const QJsonArray& json, HttpStatus status = HttpStatus::Ok);
-    HttpResponse(QByteArray contentType, QByteArray body, HttpStatus status = HttpStatus::Ok);
+    HttpResponse(const QJsonObject& json, HttpStatus code = HttpStatus::Ok);
+    HttpResponse(const QJsonArray& json, HttpStatus code = HttpStatus::Ok);
+    HttpResponse(QByteArray type, QByteArray content, HttpStatus code = HttpStatus::Ok);
 
     // The status line and headers, then the body.
     QByteArray serialise(bool keepAlive) const;

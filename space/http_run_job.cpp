@@ -1,5 +1,7 @@
 #include "http_run_job.h"
 
+#include "detached_task.h"
+
 #include <QJsonDocument>
 
 HttpRunJob::HttpRunJob(HttpResponder&& responder, int fnIndex, QJsonArray data, JobQueue& queue,
@@ -20,7 +22,7 @@ HttpRunJob::~HttpRunJob() {
 
 void HttpRunJob::start() {
     QObject::disconnect(m_leaving);
-    process();
+    startDetached(process(), QStringLiteral("Answering a job failed"));
 }
 
 QCoro::Task<> HttpRunJob::process() {

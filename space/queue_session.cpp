@@ -1,6 +1,7 @@
 #include "queue_session.h"
 
 #include "app_description.h"
+#include "detached_task.h"
 #include "generation.h"
 
 #include <QJsonDocument>
@@ -79,7 +80,8 @@ void QueueSession::receive(const QString& message) {
     case State::AwaitingData:
         if (object && (*object)[QLatin1String("data")].isArray() &&
             (*object)[QLatin1String("fn_index")].toInt(-1) == m_fnIndex) {
-            process((*object)[QLatin1String("data")].toArray());
+            startDetached(process((*object)[QLatin1String("data")].toArray()),
+                          QStringLiteral("Processing a queued job failed"));
         } else {
             complete({false, QJsonObject{{"error", "The job's data is missing or malformed."}}});
         }

@@ -1,6 +1,7 @@
 #include "stream_queue.h"
 
 #include "app_description.h"
+#include "detached_task.h"
 #include "generation.h"
 
 #include <QJsonDocument>
@@ -33,7 +34,7 @@ void StreamJob::setData(QJsonArray data) {
     m_data = std::move(data);
     m_hasData = true;
     if (m_state == State::AwaitingData)
-        process();
+        startDetached(process(), QStringLiteral("Answering a streamed job failed"));
 }
 
 void StreamJob::queued(int rank, int size) {
@@ -52,7 +53,7 @@ void StreamJob::queued(int rank, int size) {
 
 void StreamJob::start() {
     if (m_hasData) {
-        process();
+        startDetached(process(), QStringLiteral("Answering a streamed job failed"));
         return;
     }
     m_state = State::AwaitingData;

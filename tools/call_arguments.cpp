@@ -12,7 +12,7 @@
 
 const char* const callUsage =
     "usage: zarnu-call REFERENCE ENDPOINT [--data JSON-ARRAY] [--file INDEX=PATH[:MEDIA-TYPE]]... "
-    "[--token-env NAME]\n";
+    "[--token-env NAME] [--wake-limit SECONDS]\n";
 
 namespace {
 
@@ -49,8 +49,10 @@ std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QS
     const QCommandLineOption fileOption(QStringLiteral("file"), {},
                                         QStringLiteral("INDEX=PATH[:MEDIA-TYPE]"));
     const QCommandLineOption tokenOption(QStringLiteral("token-env"), {}, QStringLiteral("NAME"));
+    const QCommandLineOption wakeOption(QStringLiteral("wake-limit"), {}, QStringLiteral("SECONDS"),
+                                        QStringLiteral("600"));
     QCommandLineParser parser;
-    parser.addOptions({dataOption, fileOption, tokenOption});
+    parser.addOptions({dataOption, fileOption, tokenOption, wakeOption});
     // parse() skips the first entry as the program name.
     if (!parser.parse(QStringList{QStringLiteral("zarnu-call")} + arguments)) {
         error = parser.errorText();
@@ -98,6 +100,15 @@ std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QS
         call.data[file.index] = QVariant::fromValue(
             gradio::FileValue{content, mediaType, QFileInfo(file.path).fileName()});
     }
+
+    bool wakeLimitRead = false;
+    const double wakeSeconds = parser.value(wakeOption).toDouble(&wakeLimitRead);
+    if (!wakeLimitRead || wakeSeconds <= 0 || wakeSeconds > 7 * 24 * 3600) {
+        error = QStringLiteral("--wake-limit takes a number of seconds, not \"%1\".")
+                    .arg(parser.value(wakeOption));
+        return std::nullopt;
+    }
+    call.wakeLimit = std::chrono::milliseconds(static_cast<qint64>(wakeSeconds * 1000));
 
     const QString tokenVariable = parser.value(tokenOption);
     if (!tokenVariable.isEmpty()) {

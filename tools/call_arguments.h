@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <optional>
 
 // What a zarnu-call command line asks for.
@@ -11,6 +12,8 @@ struct CallArguments {
     QVariant endpoint; // a name ("/run") or an fn_index (int)
     QVariantList data; // the inputs, with file values in place
     QString token;     // read from the environment variable named by --token-env
+    // How long to wait for a sleeping Space to wake up (--wake-limit, 10 minutes by default).
+    std::chrono::milliseconds wakeLimit{600'000};
 };
 
 // Reads the arguments after the program name; nullopt with a message in error when they are

@@ -2,6 +2,7 @@
 // connection status record and job event as one JSON line, the moment it happens.
 #include "call_arguments.h"
 #include "client.h"
+#include "detached_task.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -31,6 +32,7 @@ QCoro::Task<int> call(CallArguments arguments) {
     gradio::ClientOptions options;
     options.hf_token = arguments.token;
     options.status_callback = writeConnectionStatus;
+    options.wake_limit = arguments.wakeLimit;
     try {
         const QString reference = arguments.reference;
         const auto handle = co_await gradio::client(reference, options);
@@ -43,6 +45,8 @@ QCoro::Task<int> call(CallArguments arguments) {
         co_return 0;
     } catch (const gradio::Error& error) {
         writeError(error.message());
+    } catch (const std::exception& error) {
+        writeError(QString::fromUtf8(error.what()));
     }
     co_return 1;
 }
@@ -64,6 +68,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Diagnostics go to standard error; standard output holds only the JSON lines.
-    QTimer::singleShot(0, &app, [&app, arguments = *arguments] { run(app, arguments); });
+    QTimer::singleShot(0, &app, [&app, arguments = *arguments] {
+        startDetached(run(app, arguments), QStringLiteral("zarnu-call failed"));
+    });
     return app.exec();
 }

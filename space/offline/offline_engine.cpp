@@ -1,5 +1,6 @@
 #include "offline_engine.h"
 
+#include "detached_task.h"
 #include "language_routes.h"
 #include "text_cleanup.h"
 #include "wav.h"
@@ -56,7 +57,7 @@ EngineResult spoken(const Pcm16& speech, const QString& text) {
 OfflineEngine::OfflineEngine(std::unique_ptr<SpeechRecogniser> recogniser,
                              std::unique_ptr<SpeechSynthesiser> synthesiser)
     : m_recogniser(std::move(recogniser)), m_synthesiser(std::move(synthesiser)) {
-    pipeline(warmAtStart).warm();
+    startDetached(pipeline(warmAtStart).warm(), QStringLiteral("Warming the translator failed"));
 }
 
 ApertiumPipeline& OfflineEngine::pipeline(const QString& mode) {

@@ -24,14 +24,14 @@ const QString headphones = QStringLiteral("zarnu_headphones");
 std::optional<AudioError> setOutput(AudioPlayer& player, const QString& deviceId) {
     std::optional<AudioError> failure;
     bool done = false;
-    [](QCoro::Task<void> setting, std::optional<AudioError>& failure,
-       bool& done) -> QCoro::Task<void> {
+    [](QCoro::Task<void> setting, std::optional<AudioError>& outcome,
+       bool& ended) -> QCoro::Task<void> {
         try {
             co_await std::move(setting);
         } catch (const AudioError& error) {
-            failure = error;
+            outcome = error;
         }
-        done = true;
+        ended = true;
     }(player.setOutputDevice(deviceId), failure, done);
     if (!QTest::qWaitFor([&] { return done; }, 5000))
         qFatal("setting the output device did not end");

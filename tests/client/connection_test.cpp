@@ -188,6 +188,9 @@ private slots:
                                     << metadata + "No answer from 127.0.0.1 within 0.3 s.";
         QTest::newRow("address that does not parse")
             << "http://[::1" << TestServer::Response{} << "Expected ']' to match '['";
+        // Found by fuzzing: an empty reference went on to fetch "https:///config".
+        QTest::newRow("empty reference")
+            << "  " << TestServer::Response{} << "No Space or server address was given.";
     }
     void resolutionFailures() {
         QFETCH(QString, reference);
@@ -466,6 +469,32 @@ private slots:
             QVERIFY(!poll.headers.contains("authorization"));
         QCOMPARE(handle->config().value("root").toString(), server.address());
         QVERIFY(handle->api_info().has_value());
+    }
+
+    void wakingGivesUpAtItsLimit() {
+        TestServer server;
+        qputenv("ZARNU_HUB", server.address().toUtf8());
+        serveHubHost(server);
+        server.routeJson("/config", QJsonObject{{"error", "asleep"}}, 503);
+        server.route("GET", "/api/spaces/owner/space", runtime("SLEEPING"));
+        gradio::ClientOptions options;
+        options.wake_limit = 1500ms;
+        QList<QJsonObject> records;
+        options.status_callback = [&](const QJsonObject& record) { records.append(record); };
+        QString failure;
+        try {
+            await(gradio::client("owner/space", options));
+        } catch (const gradio::Error& error) {
+            failure = error.message();
+        }
+        QCOMPARE(failure, "The space did not wake up within 1.5 s.");
+        QCOMPARE(records.last(), (QJsonObject{{"status", "error"},
+                                              {"load_status", "error"},
+                                              {"message", failure},
+                                              {"detail", "SLEEPING"}}));
+        // Polled once a second while the limit allowed (at 0 s and 1 s), and not after it.
+        QCOMPARE(server.requestsTo("/api/spaces/owner/space").size(), 2);
+        QCOMPARE(records.first().value("status").toString(), "sleeping");
     }
 
     void statusPollEnds_data() {

@@ -3,6 +3,7 @@
 #include "settings.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -109,9 +110,10 @@ private slots:
         QList<gradio::FileValue> files;
         for (int i = 0; i < 2500; ++i)
             files.append({QByteArray::number(i), "text/plain", QString("f%1.txt").arg(i)});
-        // Qt takes a few seconds to stream a thousand parts: the default limit, not the short one.
+        // Qt takes a few seconds to stream a thousand parts (a minute and more in the sanitizer
+        // build): the default limit, not the short one.
         gradio::settings::setRequestLimit(30s);
-        const QJsonObject result = await(gradio::upload_files(server.address(), files, {}), 60000);
+        const QJsonObject result = await(gradio::upload_files(server.address(), files, {}), 180000);
         gradio::settings::setRequestLimit(2s);
         const auto uploads = server.requestsTo("/upload");
         QCOMPARE(uploads.size(), 3);
@@ -130,21 +132,34 @@ private slots:
 
     void failedUploads_data() {
         QTest::addColumn<TestServer::Response>("reply");
-        QTest::newRow("no answer") << TestServer::Response{200, {}, {}, true};
-        QTest::newRow("not JSON") << TestServer::Response{200, "<html>busy</html>"};
-        QTest::newRow("not a list") << TestServer::json(QJsonObject{{"detail", "too big"}}, 413);
-        QTest::newRow("not paths") << TestServer::json(QJsonArray{1, 2});
+        QTest::addColumn<QString>("error"); // a pattern of the error text
+        QTest::newRow("no answer") << TestServer::Response{200, {}, {}, true}
+                                   << "^Connection errored out: No answer from 127.0.0.1 within";
+        QTest::newRow("not JSON")
+            << TestServer::Response{200, "<html>busy</html>"}
+            << "^The upload failed with status 200 [A-Za-z]+: <html>busy</html>$";
+        QTest::newRow("too large, detail")
+            << TestServer::json(QJsonObject{{"detail", "File too large."}}, 413)
+            << "^The upload failed with status 413 [A-Za-z ]+: File too large.$";
+        QTest::newRow("server error, error")
+            << TestServer::json(QJsonObject{{"error", "Disk full"}}, 500)
+            << "^The upload failed with status 500 [A-Za-z ]+: Disk full$";
+        QTest::newRow("not paths")
+            << TestServer::json(QJsonArray{1, 2})
+            << R"(^The upload failed with status 200 [A-Za-z]+: \[ ?1, ?2 ?\]$)";
     }
     void failedUploads() {
         QFETCH(TestServer::Response, reply);
+        QFETCH(QString, error);
         TestServer server;
         server.route("POST", "/upload", reply);
         gradio::settings::setRequestLimit(300ms);
         const QJsonObject result =
             await(gradio::upload_files(server.address(), {{"x", "text/plain", {}}}, {}));
         gradio::settings::setRequestLimit(2s);
-        const QJsonObject failed{{"error", "Connection errored out."}};
-        QCOMPARE(result, failed);
+        QCOMPARE(result.keys(), QStringList{"error"});
+        QVERIFY2(QRegularExpression(error).match(result.value("error").toString()).hasMatch(),
+                 qPrintable(result.value("error").toString()));
     }
 
     void uploadStatusIsNotRead() {

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 #include "settings.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -259,6 +260,54 @@ private slots:
         QCOMPARE(failure.value("queue").toBool(), true);
     }
 
+    void refusedUpgradeEndsAtOnce_data() {
+        QTest::addColumn<TestServer::Response>("answer");
+        QTest::addColumn<QString>("cause"); // a part of the error text
+        QTest::newRow("forbidden") << TestServer::json(QJsonObject{{"detail", "no"}}, 403) << "403";
+        QTest::newRow("method not allowed (Gradio 4)")
+            << TestServer::json(QJsonObject{{"detail", "Method Not Allowed"}}, 405) << "405";
+        QTest::newRow("proxy that does not upgrade")
+            << TestServer::Response{200, "<html>proxy</html>"} << "200";
+        TestServer::Response wrongKey{101, {}};
+        wrongKey.headers = {{"Upgrade", "websocket"},
+                            {"Connection", "Upgrade"},
+                            {"Sec-WebSocket-Accept", "d3JvbmcgYWNjZXB0IGtleQ=="}};
+        QTest::newRow("wrong accept key") << wrongKey << "Accept";
+    }
+    void refusedUpgradeEndsAtOnce() {
+        QFETCH(TestServer::Response, answer);
+        QFETCH(QString, cause);
+        TestServer server;
+        server.serveSpace(spaceConfig(), spaceInfo());
+        server.routeUpgrades = true;
+        server.route("GET", "/queue/join", answer);
+        auto handle = connectTo(server);
+        gradio::settings::setRequestLimit(10s);
+        QElapsedTimer clock;
+        clock.start();
+        const QJsonObject failure = predictFailure(*handle, "/run", {"x"});
+        gradio::settings::setRequestLimit(2s);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        const QString message = failure.value("message").toString();
+        QVERIFY2(message.startsWith("The queue could not be joined: ") && message.contains(cause),
+                 qPrintable(message));
+        QCOMPARE(failure.value("queue").toBool(), true);
+    }
+
+    void oversizedQueueMessageEndsJob() {
+        TestServer server;
+        server.serveSpace(spaceConfig(), spaceInfo());
+        // The cap made small, so that going past it takes no time.
+        gradio::settings::setCaps(8 << 20, 1 << 20, 100 << 20);
+        const QString huge(2 << 20, 'x');
+        server.setQueueScript({TestServer::send(msg("send_data")), TestServer::expect(),
+                               TestServer::send(completed({huge})), TestServer::hold()});
+        auto handle = connectTo(server);
+        const QJsonObject failure = predictFailure(*handle, "/run", {"x"});
+        gradio::settings::setCaps(8 << 20, 32 << 20, 100 << 20);
+        QCOMPARE(failure.value("message").toString(), "The queue sent a message larger than 1 MB.");
+    }
+
     void generatingUpdates() {
         TestServer server;
         server.serveSpace(spaceConfig(), spaceInfo());
@@ -411,11 +460,15 @@ private slots:
         TestServer server;
         server.serveSpace(spaceConfig(), spaceInfo());
         server.route("POST", "/upload",
-                     TestServer::Response{200, "<html>oops</html>", {}, false, 0});
+                     TestServer::json(QJsonObject{{"detail", "File too large."}}, 413));
         auto handle = connectTo(server);
         const QJsonObject failure =
             predictFailure(*handle, "/run", {"x", QVariant::fromValue(wavFile())});
-        QCOMPARE(failure.value("message").toString(), "Connection errored out.");
+        // The cause reaches the job's failure: the status and the server's own words.
+        QVERIFY2(
+            failure.value("message").toString().startsWith("The upload failed with status 413") &&
+                failure.value("message").toString().endsWith(": File too large."),
+            qPrintable(failure.value("message").toString()));
         QVERIFY(server.sockets.isEmpty());
     }
 
@@ -432,8 +485,8 @@ private slots:
         gradio::Listener removed = [&calls](const QJsonObject&) { calls.append("removed"); };
         gradio::Listener adder = [&](const QJsonObject& e) {
             if (e.value("stage") == "pending")
-                job->on("status", [&calls](const QJsonObject& e) {
-                    calls.append("late:" + e.value("stage").toString());
+                job->on("status", [&calls](const QJsonObject& late) {
+                    calls.append("late:" + late.value("stage").toString());
                 });
         };
         job->on("status", twice).on("status", removed).on("status", twice).on("status", adder);

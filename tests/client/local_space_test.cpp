@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("unset token variable")
             << QStringList{"SPACE", "/run", "--token-env", "ZARNU_NO_SUCH_VARIABLE"} << 2 << "";
         QTest::newRow("unknown option") << QStringList{"SPACE", "/run", "--verbose"} << 2 << "";
+        QTest::newRow("wake limit not a number")
+            << QStringList{"SPACE", "/run", "--wake-limit", "soon"} << 2 << "";
         QTest::newRow("unknown endpoint") << QStringList{"SPACE", "/nothing"} << 1 << "";
         QTest::newRow("job fails on the server")
             << QStringList{"SPACE", "/run", "--data", "[\"S2ST\"]"} << 1 << "error";
@@ -127,6 +129,30 @@ private slots:
             QCOMPARE(call.lines.last().value("stage").toString(), lastStage);
             QVERIFY(!call.lines.last().value("message").toString().isEmpty());
         }
+    }
+
+    void callGivesUpWakingSpace() {
+        // A hub whose Space sleeps for ever; the call runs in the background while the hub
+        // answers here.
+        TestServer hub;
+        hub.routeJson("/api/spaces/owner/space/host", QJsonObject{{"host", hub.address()}});
+        hub.routeJson("/config", QJsonObject{{"error", "asleep"}}, 503);
+        hub.routeJson(
+            "/api/spaces/owner/space",
+            QJsonObject{{"id", "owner/space"}, {"runtime", QJsonObject{{"stage", "SLEEPING"}}}});
+        QProcess call;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZARNU_HUB", hub.address());
+        call.setProcessEnvironment(environment);
+        call.start(QStringLiteral(ZARNU_CALL_EXECUTABLE),
+                   {"owner/space", "/run", "--wake-limit", "1.5"});
+        QTRY_VERIFY_WITH_TIMEOUT(call.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(call.exitCode(), 1);
+        QVERIFY(call.readAllStandardError().contains(
+            "zarnu-call: The space did not wake up within 1.5 s."));
+        const QList<QByteArray> lines = call.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(QJsonDocument::fromJson(lines.last()).object().value("status").toString(),
+                 "error");
     }
 
     // A Space started with a launch secret: the client given it as its token runs jobs in every

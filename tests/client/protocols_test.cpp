@@ -77,14 +77,16 @@ void addGenerations(bool streamsOnly = false) {
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("prefix");
     const QStringList protocols{"ws", "sse", "sse_v1", "sse_v2", "sse_v3"};
-    const QStringList prefixes =
-        streamsOnly ? QStringList{QString()} : QStringList{QString(), QString("/gradio_api")};
+    QStringList prefixes{QString()};
+    if (!streamsOnly)
+        prefixes.append(QStringLiteral("/gradio_api"));
     for (const QString& protocol : protocols) {
         if (protocol == "ws" && streamsOnly)
             continue;
-        for (const QString& prefix : prefixes)
-            QTest::newRow(qPrintable(protocol + (prefix.isEmpty() ? "" : " " + prefix)))
-                << protocol << prefix;
+        for (const QString& prefix : prefixes) {
+            const QByteArray name = (protocol + (prefix.isEmpty() ? "" : " " + prefix)).toUtf8();
+            QTest::newRow(name.constData()) << protocol << prefix;
+        }
     }
 }
 

@@ -78,7 +78,14 @@ private slots:
 
     void readerRefusesEventsBeyondItsLimit() {
         gradio::SseLineReader reader(1024);
-        QVERIFY_THROWS_EXCEPTION(gradio::Error, reader.feed("data: " + QByteArray(2000, 'x')));
+        // The event completed before the oversized one still counts.
+        QCOMPARE(reader.feed("data: 0\n\ndata: " + QByteArray(2000, 'x')), QList<QByteArray>{"0"});
+        QVERIFY(reader.overflowed());
+        // Also when the oversized event arrives whole, in one piece.
+        gradio::SseLineReader whole(1024);
+        QCOMPARE(whole.feed("data: " + QByteArray(2000, 'x') + "\n\ndata: 2\n\n"),
+                 QList<QByteArray>{"2"});
+        QVERIFY(whole.overflowed());
         // It goes on with the next event rather than staying stuck on the refused one.
         QCOMPARE(reader.feed("\n\ndata: 1\n\n"), QList<QByteArray>{"1"});
     }
@@ -114,6 +121,7 @@ private slots:
         row("missing record key on the way", R"({"a": {}})", R"([["replace", ["b", "c"], 1]])",
             "null");
         row("index past the end", "[1]", R"([["replace", [1], 2]])", "null");
+        row("index beyond any integer", "[1]", R"([["add", [-1e120], 2]])", "null");
         row("index into a text", R"("abc")", R"([["replace", [0], "x"]])", "null");
         row("append to a number", "1", R"([["append", [], 2]])", "null");
         row("append a number to a text", R"("a")", R"([["append", [], 2]])", "null");

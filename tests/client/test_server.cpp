@@ -136,9 +136,21 @@ void TestServer::readHttp(QTcpSocket* socket) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
         for (const auto& [name, value] : response.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        const qsizetype announced =
+            response.announcedLength >= 0 ? response.announcedLength : response.body.size();
+        out += "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n";
+        if (response.trickleMs > 0) {
+            socket->write(out);
+            trickle(socket, response.body, response.trickleMs);
+            continue;
+        }
         if (request.method != "HEAD")
             out += response.body;
+        if (response.announcedLength >= 0) {
+            socket->write(out);
+            socket->disconnectFromHost();
+            continue;
+        }
         if (response.delayMs > 0)
             QTimer::singleShot(response.delayMs, socket, [socket, out] { socket->write(out); });
         else
@@ -146,8 +158,19 @@ void TestServer::readHttp(QTcpSocket* socket) {
     }
 }
 
+void TestServer::trickle(QTcpSocket* socket, QByteArray rest, int intervalMs) {
+    if (rest.isEmpty() || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    socket->write(rest.left(1));
+    QTimer::singleShot(intervalMs, socket, [this, socket, rest, intervalMs] {
+        trickle(socket, rest.mid(1), intervalMs);
+    });
+}
+
 void TestServer::startSocket(QWebSocket* socket) {
     m_connections.append(socket);
+    // Long messages go out in frames, as servers send them.
+    socket->setOutgoingFrameSize(64 * 1024);
     const qsizetype index = sockets.size();
     sockets.append(
         {socket->requestUrl().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toUtf8(),

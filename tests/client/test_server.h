@@ -32,6 +32,10 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         bool silent = false; // accept the request and never answer
         int delayMs = 0;     // answer this long after the request came in
+        // Announce this many bytes of body, send the body as it is and close the connection:
+        // a reply cut short. Negative: announce the body's own length.
+        qsizetype announcedLength = -1;
+        int trickleMs = 0; // send the body one byte at a time, this long apart
     };
     using Handler = std::function<Response(const Request&)>;
 
@@ -84,6 +88,7 @@ public:
 private:
     void onConnection();
     void readHttp(QTcpSocket* socket);
+    void trickle(QTcpSocket* socket, QByteArray rest, int intervalMs);
     void startSocket(QWebSocket* socket);
     void runScript(QWebSocket* socket, int index);
 

@@ -19,7 +19,7 @@ namespace {
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     const auto cookie = xcb_intern_atom(connection, 0, qstrlen(name), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return found;
 }
@@ -109,13 +109,13 @@ class ProcessTest : public QObject {
         if (!zarnu.waitForStarted())
             return XCB_WINDOW_NONE;
         xcb_window_t window = XCB_WINDOW_NONE;
-        QTest::qWaitFor(
+        const bool found = QTest::qWaitFor(
             [&] {
                 window = windowOf(connection, zarnu.processId());
                 return window != XCB_WINDOW_NONE;
             },
             20000);
-        return window;
+        return found ? window : xcb_window_t(XCB_WINDOW_NONE);
     }
 
 private slots:
@@ -150,12 +150,13 @@ private slots:
         QVERIFY(window != XCB_WINDOW_NONE);
         const QPoint inTitleBar(200, 16), inFrame(4, 596);
         QImage shot;
-        QTest::qWaitFor(
+        // Without the colours in time, the comparisons below say which ones were seen.
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 shot = screenshotOf(connection, window);
                 return colourAt(shot, inTitleBar) == titleBar && colourAt(shot, inFrame) == frame;
             },
-            10000);
+            10000));
         keep(shot, QStringLiteral("app-") + QTest::currentDataTag());
         QCOMPARE(shot.size(), QSize(400, 600));
         QCOMPARE(colourAt(shot, inTitleBar), titleBar);

@@ -207,8 +207,8 @@ private slots:
     void recognisesSpeechClosely_data() {
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QByteArray>("wav");
-        for (const QString sentence : {QStringLiteral("Where is the train station?"),
-                                       QStringLiteral("I would like a cup of coffee, please.")}) {
+        for (const QString& sentence : {QStringLiteral("Where is the train station?"),
+                                        QStringLiteral("I would like a cup of coffee, please.")}) {
             const QByteArray slt = flite(sentence, QStringLiteral("slt"));
             QTest::addRow("%s, 16 kHz mono", qPrintable(sentence)) << sentence << slt;
             QTest::addRow("%s, 8 kHz mono", qPrintable(sentence))

@@ -318,7 +318,8 @@ private:
             qWarning() << component.errors();
         auto* window = qobject_cast<QQuickWindow*>(m_root.get());
         if (window) {
-            QTest::qWaitForWindowExposed(window);
+            if (!QTest::qWaitForWindowExposed(window))
+                qWarning() << "The test window was not shown.";
             QTest::mouseMove(window, QPoint(10, 590)); // away from the button
         }
         return window;

@@ -4,6 +4,7 @@
 #include "preferences/settings_storage.h"
 #include "theme.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QQmlComponent>
@@ -61,6 +62,8 @@ private slots:
     void themeSwitchesDarkModeOnlyForExactDark();
     void choicesSurviveRestartInSettingsFile();
     void updateSurvivesKillRightAfter();
+    void damagedFileIsRewrittenWithoutJunk();
+    void failedWriteIsReported();
     void deviceListIsNeverStoredAndReachesQml();
 
 private:
@@ -103,69 +106,88 @@ void PreferencesTest::storedTextIsRead_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("invalid");
+    QTest::addColumn<QString>("warning"); // a pattern of the warning expected, if any
 
     QTest::newRow("light theme") << "theme"
                                  << "\"light\""
                                  << "theme"
-                                 << "light" << false;
+                                 << "light"
+                                 << "";
     QTest::newRow("empty text is missing") << "theme"
                                            << ""
                                            << "theme"
-                                           << "dark" << false;
+                                           << "dark"
+                                           << "";
     QTest::newRow("not JSON") << "theme"
                               << "light"
                               << "theme"
-                              << "dark" << true;
+                              << "dark"
+                              << "not valid JSON";
     QTest::newRow("two JSON values") << "tolang"
                                      << "\"a\" \"b\""
                                      << "toLanguage"
-                                     << "English" << true;
+                                     << "English"
+                                     << "not valid JSON";
     QTest::newRow("bracket after value") << "inputdevice"
                                          << "\"x\"]"
                                          << "inputDevice"
-                                         << "" << true;
+                                         << ""
+                                         << "not valid JSON";
     QTest::newRow("unescaped å") << "fromlang"
                                  << "\"Norwegian Bokmål\""
                                  << "fromLanguage"
-                                 << "Norwegian Bokmål" << false;
+                                 << "Norwegian Bokmål"
+                                 << "";
     QTest::newRow("escapes") << "tolang"
                              << R"("a\"b\\c\u00e5\n")"
                              << "toLanguage"
                              << "a\"b\\cå\n"
-                             << false;
+                             << "";
     QTest::newRow("padded by blanks") << "fromlang"
                                       << " \"German\" "
                                       << "fromLanguage"
-                                      << "German" << false;
+                                      << "German"
+                                      << "";
     QTest::newRow("number theme") << "theme"
                                   << "1"
                                   << "theme"
-                                  << "1" << false;
+                                  << "dark"
+                                  << "theme is not a known theme";
     QTest::newRow("null theme") << "theme"
                                 << "null"
                                 << "theme"
-                                << "" << false;
+                                << "dark"
+                                << "theme is not a known theme";
+    QTest::newRow("unknown theme") << "theme"
+                                   << "\"Dark\""
+                                   << "theme"
+                                   << "dark"
+                                   << "theme is not a known theme";
     QTest::newRow("null device") << "outputdevice"
                                  << "null"
                                  << "outputDevice"
-                                 << "" << false;
+                                 << ""
+                                 << "";
     QTest::newRow("false device") << "outputdevice"
                                   << "false"
                                   << "outputDevice"
-                                  << "" << false;
+                                  << ""
+                                  << "";
     QTest::newRow("empty string device") << "inputdevice"
                                          << "\"\""
                                          << "inputDevice"
-                                         << "" << false;
+                                         << ""
+                                         << "";
     QTest::newRow("true device") << "outputdevice"
                                  << "true"
                                  << "outputDevice"
-                                 << "true" << false;
+                                 << "true"
+                                 << "";
     QTest::newRow("object language") << "fromlang"
                                      << "{\"a\": [1, 2]}"
                                      << "fromLanguage"
-                                     << "{\"a\":[1,2]}" << false;
+                                     << "{\"a\":[1,2]}"
+                                     << "";
 }
 
 void PreferencesTest::storedTextIsRead() {
@@ -173,11 +195,11 @@ void PreferencesTest::storedTextIsRead() {
     QFETCH(QString, stored);
     QFETCH(QString, field);
     QFETCH(QString, expected);
-    QFETCH(bool, invalid);
+    QFETCH(QString, warning);
     auto state = std::make_shared<MemoryState>();
     state->values.insert(key, stored);
-    if (invalid)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not valid JSON"));
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
 
     Preferences preferences(std::make_unique<MemoryStorage>(state));
 
@@ -303,6 +325,46 @@ void PreferencesTest::updateSurvivesKillRightAfter() {
 
     Preferences restarted(std::make_unique<SettingsStorage>());
     QCOMPARE(restarted.fromLanguage(), QStringLiteral("Norwegian Bokmål"));
+}
+
+void PreferencesTest::damagedFileIsRewrittenWithoutJunk() {
+    const QString path = SettingsStorage().location();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\ntheme=\\\"light\\\"\n\x01\x02 a line without a value\nstray=1\n"
+               "[Other]\nx=1\n[unterminated\nzzz=5\n\xff\xfe\n");
+    file.close();
+    // A write that reaches the file is not reported as failed.
+    QTest::failOnWarning(QRegularExpression("Error writing"));
+
+    {
+        Preferences preferences(std::make_unique<SettingsStorage>());
+        QCOMPARE(preferences.theme(), QStringLiteral("light"));
+        preferences.updateFromLanguage("German");
+        preferences.updateToLanguage("French");
+    }
+
+    const QString onDisk = QString::fromUtf8(fileContents(path));
+    QCOMPARE(onDisk.split('\n', Qt::SkipEmptyParts),
+             (QStringList{"[General]", R"(fromlang=\"German\")", R"(theme=\"light\")",
+                          R"(tolang=\"French\")"}));
+    Preferences restarted(std::make_unique<SettingsStorage>());
+    QCOMPARE(restarted.fromLanguage(), QStringLiteral("German"));
+    QCOMPARE(restarted.toLanguage(), QStringLiteral("French"));
+}
+
+void PreferencesTest::failedWriteIsReported() {
+    // The settings file cannot be made where a folder of the same name stands.
+    const QString path = SettingsStorage().location();
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(path));
+    Preferences preferences(std::make_unique<SettingsStorage>());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error writing preference tolang"));
+    preferences.updateToLanguage("French");
+
+    QCOMPARE(preferences.toLanguage(), QStringLiteral("French"));
+    QVERIFY(QDir(path).removeRecursively());
 }
 
 void PreferencesTest::deviceListIsNeverStoredAndReachesQml() {

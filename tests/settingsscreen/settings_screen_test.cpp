@@ -120,8 +120,8 @@ private slots:
     void firstStartShowsTheDefaults() {
         showSettings();
         QStringList labels;
-        for (const QString& text : {"Input Device :", "Output Device :", "Translate from :", "To :",
-                                    "theme :", "Translation service :"})
+        for (const char* text : {"Input Device :", "Output Device :", "Translate from :", "To :",
+                                 "theme :", "Translation service :"})
             for (QQuickItem* child : allItems(m_window->contentItem()))
                 if (child->property("text").toString() == text && child->isVisible())
                     labels.append(text);

@@ -530,7 +530,7 @@ private slots:
         QCOMPARE(reply.status, 200);
         checkEchoedSpeech(space, reply.json()["data"][0]);
 
-        for (const QJsonValue index : {QJsonValue(7), QJsonValue(0.5), QJsonValue("0")}) {
+        for (const QJsonValue& index : {QJsonValue(7), QJsonValue(0.5), QJsonValue("0")}) {
             QJsonObject wrong = body;
             wrong["fn_index"] = index;
             const HttpReply refused =

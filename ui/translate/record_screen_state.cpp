@@ -1,6 +1,7 @@
 #include "record_screen_state.h"
 
 #include "audio/audio_platform.h"
+#include "detached_task.h"
 #include "file_value.h"
 #include "preferences/preferences.h"
 #include "service_error.h"
@@ -95,7 +96,7 @@ void RecordScreenState::press() {
     if (recording())
         stopRecording();
     else
-        startRecording();
+        startDetached(startRecording(), QStringLiteral("Starting a recording failed"));
 }
 
 void RecordScreenState::cancel() {
@@ -203,7 +204,8 @@ void RecordScreenState::recorderStopped(AudioRecorder* recorder, const QList<QBy
     if (pieces.isEmpty())
         return;
     const AudioBlob recording = AudioPlatform::join(pieces, QStringLiteral("audio/wav"));
-    translate(m_platform.makeLocator(recording));
+    startDetached(translate(m_platform.makeLocator(recording)),
+                  QStringLiteral("Translating a recording failed"));
 }
 
 QCoro::Task<void> RecordScreenState::translate(QString locator) {

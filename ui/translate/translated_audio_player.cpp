@@ -1,6 +1,7 @@
 #include "translated_audio_player.h"
 
 #include "audio/audio_platform.h"
+#include "detached_task.h"
 #include "preferences/preferences.h"
 
 #include <QDebug>
@@ -34,12 +35,14 @@ void TranslatedAudioPlayer::applyOutputDevice() {
     const QString deviceId = m_preferences.outputDevice();
     if (deviceId.isEmpty())
         return;
-    [](QCoro::Task<void> setting) -> QCoro::Task<void> {
-        try {
-            co_await std::move(setting);
-        } catch (const AudioError& error) {
-            // The player stays on the device it had and goes on playing there.
-            qWarning().noquote() << "Error setting output device:" << error.toJson();
-        }
-    }(m_player->setOutputDevice(deviceId));
+    startDetached(
+        [](QCoro::Task<void> setting) -> QCoro::Task<void> {
+            try {
+                co_await std::move(setting);
+            } catch (const AudioError& error) {
+                // The player stays on the device it had and goes on playing there.
+                qWarning().noquote() << "Error setting output device:" << error.toJson();
+            }
+        }(m_player->setOutputDevice(deviceId)),
+        QStringLiteral("Setting the output device failed"));
 }

@@ -1,6 +1,7 @@
 #include "preferences.h"
 
 #include "json_text.h"
+#include "preference_keys.h"
 #include "settings_storage.h"
 #include "theme.h"
 
@@ -12,13 +13,8 @@
 
 namespace {
 
-const QString themeKey = QStringLiteral("theme");
-const QString fromLanguageKey = QStringLiteral("fromlang");
-const QString toLanguageKey = QStringLiteral("tolang");
-const QString outputDeviceKey = QStringLiteral("outputdevice");
-const QString inputDeviceKey = QStringLiteral("inputdevice");
-const QString serviceKey = QStringLiteral("service");
-const QString otherSpaceKey = QStringLiteral("otherspace");
+const QString defaultTheme = QStringLiteral("dark");
+const QStringList knownThemes{QStringLiteral("light"), QStringLiteral("dark")};
 
 // A stored value that is JSON but not a string, as a text field holds it.
 QString textOf(const QJsonValue& value) {
@@ -44,13 +40,18 @@ QString textOf(const QJsonValue& value) {
 
 Preferences::Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* parent)
     : QObject(parent), m_storage(std::move(storage)) {
-    m_theme = readPreference(themeKey, QStringLiteral("dark"));
-    m_fromLanguage = readPreference(fromLanguageKey, QStringLiteral("English"));
-    m_toLanguage = readPreference(toLanguageKey, QStringLiteral("English"));
-    m_outputDevice = readPreference(outputDeviceKey, QString());
-    m_inputDevice = readPreference(inputDeviceKey, QString());
-    m_service = readPreference(serviceKey, QStringLiteral("local"));
-    m_otherSpace = readPreference(otherSpaceKey, QString());
+    m_theme = readPreference(preference_keys::theme, defaultTheme);
+    if (!knownThemes.contains(m_theme)) {
+        qWarning().noquote() << "Stored preference" << preference_keys::theme
+                             << "is not a known theme; using the default:" << m_theme;
+        m_theme = defaultTheme;
+    }
+    m_fromLanguage = readPreference(preference_keys::fromLanguage, QStringLiteral("English"));
+    m_toLanguage = readPreference(preference_keys::toLanguage, QStringLiteral("English"));
+    m_outputDevice = readPreference(preference_keys::outputDevice, QString());
+    m_inputDevice = readPreference(preference_keys::inputDevice, QString());
+    m_service = readPreference(preference_keys::service, QStringLiteral("local"));
+    m_otherSpace = readPreference(preference_keys::otherSpace, QString());
     applyTheme();
 }
 
@@ -80,31 +81,34 @@ QString Preferences::readPreference(const QString& key, const QString& fallback)
 }
 
 void Preferences::updateTheme(const QString& value) {
-    writeThrough(themeKey, value, m_theme, &Preferences::themeChanged);
+    writeThrough(preference_keys::theme, value, m_theme, &Preferences::themeChanged);
 }
 
 void Preferences::updateFromLanguage(const QString& value) {
-    writeThrough(fromLanguageKey, value, m_fromLanguage, &Preferences::fromLanguageChanged);
+    writeThrough(preference_keys::fromLanguage, value, m_fromLanguage,
+                 &Preferences::fromLanguageChanged);
 }
 
 void Preferences::updateToLanguage(const QString& value) {
-    writeThrough(toLanguageKey, value, m_toLanguage, &Preferences::toLanguageChanged);
+    writeThrough(preference_keys::toLanguage, value, m_toLanguage, &Preferences::toLanguageChanged);
 }
 
 void Preferences::updateOutputDevice(const QString& value) {
-    writeThrough(outputDeviceKey, value, m_outputDevice, &Preferences::outputDeviceChanged);
+    writeThrough(preference_keys::outputDevice, value, m_outputDevice,
+                 &Preferences::outputDeviceChanged);
 }
 
 void Preferences::updateInputDevice(const QString& value) {
-    writeThrough(inputDeviceKey, value, m_inputDevice, &Preferences::inputDeviceChanged);
+    writeThrough(preference_keys::inputDevice, value, m_inputDevice,
+                 &Preferences::inputDeviceChanged);
 }
 
 void Preferences::updateService(const QString& value) {
-    writeThrough(serviceKey, value, m_service, &Preferences::serviceChanged);
+    writeThrough(preference_keys::service, value, m_service, &Preferences::serviceChanged);
 }
 
 void Preferences::updateOtherSpace(const QString& value) {
-    writeThrough(otherSpaceKey, value, m_otherSpace, &Preferences::otherSpaceChanged);
+    writeThrough(preference_keys::otherSpace, value, m_otherSpace, &Preferences::otherSpaceChanged);
 }
 
 void Preferences::setDevices(const QList<AudioDevice>& devices) {

@@ -1,6 +1,7 @@
 #include "routing.h"
 
 #include "audio_platform.h"
+#include "detached_task.h"
 #include "preferences.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,8 @@ void Routing::start() {
     QPointer<Routing> self(this);
     m_platform.watchDevices([self] {
         if (self && self->m_platform.enumerationOffered())
-            self->listDevices(self->m_preferences.outputDevice());
+            startDetached(self->listDevices(self->m_preferences.outputDevice()),
+                          QStringLiteral("Listing the devices failed"));
     });
     runPass();
 }
@@ -67,9 +69,10 @@ void Routing::runPass() {
     // microphone. Without a monitor the microphone stays closed, so the system does not show it
     // in use.
     if (!inputDevice.isEmpty())
-        openMicrophone(pass, inputDevice);
+        startDetached(openMicrophone(pass, inputDevice),
+                      QStringLiteral("Opening the microphone failed"));
     if (m_platform.enumerationOffered())
-        listDevices(outputDevice);
+        startDetached(listDevices(outputDevice), QStringLiteral("Listing the devices failed"));
 }
 
 QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString inputDevice) {

@@ -1,0 +1,16 @@
+// An Ogg Opus recording, as the app's recorder makes it and the local Space reads an upload.
+#include "fuzz_input.h"
+#include "ogg_opus.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    QString error;
+    const std::optional<Pcm16> pcm = oggopus::decode(fuzz_input::bytes(data, size), &error);
+    if (!pcm) {
+        if (error.isEmpty())
+            __builtin_trap();
+        return 0;
+    }
+    if (pcm->channels != 1 || pcm->sampleRate != 48000)
+        __builtin_trap();
+    return 0;
+}

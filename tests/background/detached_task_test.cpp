@@ -1,0 +1,47 @@
+#include "detached_task.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTest>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<> failLater(bool* started, bool* throwing) {
+    *started = true;
+    co_await QCoro::sleepFor(10ms);
+    *throwing = true;
+    throw std::runtime_error("the socket went away");
+}
+
+QCoro::Task<> failAtOnce() {
+    throw std::logic_error("no endpoint");
+    co_return;
+}
+
+} // namespace
+
+// A task that nobody awaits still has its failure written down, whenever it throws.
+class DetachedTaskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failureAfterSuspendingIsLogged() {
+        bool started = false;
+        bool throwing = false;
+        QTest::ignoreMessage(QtCriticalMsg, "Running a job failed: the socket went away");
+        startDetached(failLater(&started, &throwing), QStringLiteral("Running a job failed"));
+        QVERIFY(started); // it runs at once, without waiting for the event loop
+        // The exception is caught within the same resumption that throws it.
+        QTRY_VERIFY(throwing);
+    }
+
+    void failureBeforeSuspendingIsLogged() {
+        QTest::ignoreMessage(QtCriticalMsg, "Looking up failed: no endpoint");
+        startDetached(failAtOnce(), QStringLiteral("Looking up failed"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DetachedTaskTest)
+#include "detached_task_test.moc"
