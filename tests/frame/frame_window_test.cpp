@@ -3,6 +3,7 @@
 #include "window_checks.h"
 #include "window_host.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -203,6 +204,9 @@ private slots:
         QFETCH(bool, shown);
         QFETCH(int, thumbLength);
         auto bar = item("frame.scrollBar");
+        // The display's own pointer may sit over the window, where an earlier program left it.
+        QCursor::setPos(m_window->geometry().bottomRight() + QPoint(40, 40));
+        QTRY_VERIFY(!bar->isVisible());
         m_window->setProperty("screenHeight", screenHeight);
         QTest::qWait(50); // past the 10 ms re-check
         QVERIFY(!bar->isVisible());
