@@ -146,9 +146,12 @@ QCoro::Task<HttpResult> httpRequest(QByteArray method, QUrl url, Headers headers
         // Aborts the transfer once no byte has moved for this long, connecting included.
         request.setTransferTimeout(static_cast<int>(limits.inactivity.count()));
 
+        // HEAD goes through head(): sent as a custom verb, its reply would be awaited for the
+        // body its Content-Length announces, which never comes.
         const std::unique_ptr<QNetworkReply, LaterDeletion> reply(
-            form ? networkAccess()->sendCustomRequest(request, method, form)
-                 : networkAccess()->sendCustomRequest(request, method, body));
+            method == "HEAD" ? networkAccess()->head(request)
+            : form           ? networkAccess()->sendCustomRequest(request, method, form)
+                             : networkAccess()->sendCustomRequest(request, method, body));
         QNetworkReply* transfer = reply.get();
         if (form)
             form->setParent(transfer);

@@ -95,7 +95,7 @@ QCoro::Task<> Job::sendCancelRequest() {
         const QJsonObject body{
             {"session_hash", m_sessionHash}, {"fn_index", m_fnIndex}, {"event_id", m_cancelEvent}};
         const HttpResult reply =
-            co_await httpRequest("POST", QUrl(m_cancelUrl), jsonHeaders({}),
+            co_await httpRequest("POST", QUrl(m_cancelUrl), jsonHeaders(m_token),
                                  QJsonDocument(body).toJson(QJsonDocument::Compact));
         if (!reply.replied)
             qCWarning(lcClient) << "The `/cancel` endpoint could not be called; the server may "
@@ -104,7 +104,7 @@ QCoro::Task<> Job::sendCancelRequest() {
     }
     const QJsonObject body{{"fn_index", m_fnIndex}, {"session_hash", m_sessionHash}};
     const HttpResult reply =
-        co_await httpRequest("POST", QUrl(m_appBase + "/reset"), jsonHeaders({}),
+        co_await httpRequest("POST", QUrl(m_appBase + "/reset"), jsonHeaders(m_token),
                              QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (!reply.replied)
         qCWarning(lcClient) << "The `/reset` endpoint could not be called. Subsequent endpoint "

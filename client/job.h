@@ -64,6 +64,8 @@ public:
     // Servers with streams stop a job by POST to this address, naming its event once known;
     // without it, cancel asks "/reset" as 3.x servers want.
     void setCancelRequest(QString url) { m_cancelUrl = std::move(url); }
+    // The connection's token, sent with the cancel or reset like every other request.
+    void setToken(QString token) { m_token = std::move(token); }
     void setCancelEvent(QJsonValue eventId) { m_cancelEvent = std::move(eventId); }
     // The reset or cancel request of cancel().
     QCoro::Task<> sendCancelRequest();
@@ -81,6 +83,7 @@ private:
     QPointer<QWebSocket> m_socket;
     std::function<void()> m_closer;
     QString m_cancelUrl;
+    QString m_token;
     QJsonValue m_cancelEvent;
     bool m_cancelled = false;
     bool m_closeRequested = false;

@@ -295,8 +295,12 @@ private slots:
                                           QByteArray("Discussions are disabled for this repo")));
         hub.route("HEAD", "/api/spaces/owner/closed/discussions", disabled);
         hub.route("HEAD", "/api/spaces/owner/open/discussions", TestServer::Response{});
+        // The hub's answer to HEAD announces the length of a body it does not send.
+        hub.route("HEAD", "/api/spaces/owner/announced/discussions",
+                  TestServer::Response{200, QByteArray(64, 'x')});
         QCOMPARE(await(gradio::checkDiscussions("owner/closed")), false);
         QCOMPARE(await(gradio::checkDiscussions("owner/open")), true);
+        QCOMPARE(await(gradio::checkDiscussions("owner/announced")), true);
         QCOMPARE(hub.requests.value(0).method, "HEAD");
         // A failed request means disabled.
         qputenv("ZARNU_HUB", "http://127.0.0.1:1");

@@ -23,11 +23,15 @@ struct Connected {
     std::shared_ptr<gradio::Client> client;
     QString files; // where its files are served: root, prefix and "/file="
 
-    Connected(const QString& protocol, const QString& prefix, const QStringList& extra = {})
+    // With a secret, the Space is started requiring it and the client is given it as its token.
+    Connected(const QString& protocol, const QString& prefix, const QStringList& extra = {},
+              const QByteArray& secret = {})
         : space(QStringList{"--protocol", protocol, "--heartbeat-ms", "100"} +
-                (prefix.isEmpty() ? QStringList() : QStringList{"--api-prefix", prefix}) + extra) {
+                    (prefix.isEmpty() ? QStringList() : QStringList{"--api-prefix", prefix}) +
+                    extra,
+                secret) {
         if (space.isRunning())
-            client = await(gradio::client(space.base() + "/"));
+            client = await(gradio::client(space.base() + "/", {QString::fromLatin1(secret)}));
         files = space.base() + prefix + "/file=";
     }
 };
@@ -226,8 +230,10 @@ private slots:
     void cancel() {
         QFETCH(QString, protocol);
         QFETCH(QString, prefix);
-        // One place in the queue: the next job runs only if the cancelled one let it go.
-        Connected c(protocol, prefix, {"--queue-size", "1", "--generate-ms", "200"});
+        // One place in the queue: the next job runs only if the cancelled one let it go. The
+        // Space wants a launch secret, so a cancel sent without it would be refused.
+        Connected c(protocol, prefix, {"--queue-size", "1", "--generate-ms", "200"},
+                    "cancel-secret");
         QVERIFY(c.client);
         EventLog log;
         const auto job = c.client->submit("/run", textJob("a b c d e f g h i j"));
