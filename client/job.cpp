@@ -104,7 +104,7 @@ QCoro::Task<> Job::sendCancelRequest() {
     }
     const QJsonObject body{{"fn_index", m_fnIndex}, {"session_hash", m_sessionHash}};
     const HttpResult reply =
-        co_await httpRequest("POST", QUrl(m_appBase + "/reset"), jsonHeaders(m_token),
+        co_await httpRequest("POST", QUrl(m_appBase + "/reset"), jsonHeaders({}),
                              QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (!reply.replied)
         qCWarning(lcClient) << "The `/reset` endpoint could not be called. Subsequent endpoint "

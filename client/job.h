@@ -64,7 +64,8 @@ public:
     // Servers with streams stop a job by POST to this address, naming its event once known;
     // without it, cancel asks "/reset" as 3.x servers want.
     void setCancelRequest(QString url) { m_cancelUrl = std::move(url); }
-    // The connection's token, sent with the cancel or reset like every other request.
+    // The connection's token, sent with the cancel like every other request (the 3.x reset goes
+    // without it, as it always has: the closed socket has ended the job by then).
     void setToken(QString token) { m_token = std::move(token); }
     void setCancelEvent(QJsonValue eventId) { m_cancelEvent = std::move(eventId); }
     // The reset or cancel request of cancel().
