@@ -5,9 +5,16 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
+
+// The file's bytes as they are on disk now; empty when there is none.
+QByteArray onDisk(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 std::unique_ptr<QSettings> openSettings() {
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
@@ -32,13 +39,16 @@ void SettingsStorage::write(const QString& key, const QString& text) {
     // Written to disk now rather than at exit, so that a crash or kill loses nothing.
     const QFileInfo before(m_settings->fileName());
     const QDateTime changedBefore = before.exists() ? before.lastModified() : QDateTime();
+    const QByteArray bytesBefore = onDisk(m_settings->fileName());
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return;
     // QSettings keeps reporting the first error it met, also one from reading a damaged file
     // before this write, and a second QSettings would see this write from its shared cache even
-    // when the disk did not: the file itself says whether the write replaced it.
+    // when the disk did not: the file itself says whether the write replaced it. Its time alone
+    // cannot tell, as a write within the file system's clock tick keeps the same time.
     const QFileInfo after(m_settings->fileName());
-    if (!after.isFile() || after.lastModified() == changedBefore)
+    if (!after.isFile() ||
+        (after.lastModified() == changedBefore && onDisk(m_settings->fileName()) == bytesBefore))
         qWarning().noquote() << "Error writing preference" << key << "to" << m_settings->fileName();
 }
