@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
@@ -62,6 +63,21 @@ QByteArray takeSecret() {
 int fail(const QString& message) {
     std::fprintf(stderr, "zarnu-space: %s\n", qPrintable(message));
     return 2;
+}
+
+// The option's value as a whole number of at least `minimum`; none when it is not one.
+std::optional<int> numberAtLeast(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                 int minimum) {
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    return ok && value >= minimum ? std::optional<int>(value) : std::nullopt;
+}
+
+// The message for an option that takes such a number.
+QString wantsNumber(const QCommandLineOption& option, int minimum) {
+    return QStringLiteral("--%1 takes a number of at least %2")
+        .arg(option.names().constFirst())
+        .arg(minimum);
 }
 
 } // namespace
@@ -135,9 +151,9 @@ int main(int argc, char* argv[]) {
     const uint portNumber = parser.value(port).toUInt(&ok);
     if (!ok || portNumber > 65535)
         return fail(QStringLiteral("--port takes a number from 0 to 65535"));
-    const int capacity = parser.value(queueSize).toInt(&ok);
-    if (!ok || capacity < 1)
-        return fail(QStringLiteral("--queue-size takes a number of at least 1"));
+    const std::optional<int> capacity = numberAtLeast(parser, queueSize, 1);
+    if (!capacity)
+        return fail(wantsNumber(queueSize, 1));
     const std::optional<SpaceProtocol> chosenProtocol = parseSpaceProtocol(parser.value(protocol));
     if (!chosenProtocol)
         return fail(QStringLiteral("--protocol takes ws, sse, sse_v1, sse_v2 or sse_v3"));
@@ -147,21 +163,21 @@ int main(int argc, char* argv[]) {
     static const QRegularExpression pathPattern(QStringLiteral("^(/[A-Za-z0-9._~-]+)*$"));
     if (!pathPattern.match(prefix).hasMatch())
         return fail(QStringLiteral("--api-prefix takes a path such as /gradio_api"));
-    const int heartbeatMs = parser.value(heartbeat).toInt(&ok);
-    if (!ok || heartbeatMs < 1)
-        return fail(QStringLiteral("--heartbeat-ms takes a number of at least 1"));
-    const int generateMs = parser.value(generate).toInt(&ok);
-    if (!ok || generateMs < 0)
-        return fail(QStringLiteral("--generate-ms takes a number of at least 0"));
-    const int requestMs = parser.value(requestTime).toInt(&ok);
-    if (!ok || requestMs < 1)
-        return fail(QStringLiteral("--request-timeout-ms takes a number of at least 1"));
-    const int answerMs = parser.value(answerTime).toInt(&ok);
-    if (!ok || answerMs < 1)
-        return fail(QStringLiteral("--answer-timeout-ms takes a number of at least 1"));
-    const int keepMs = parser.value(keepFiles).toInt(&ok);
-    if (!ok || keepMs < 1)
-        return fail(QStringLiteral("--keep-files-ms takes a number of at least 1"));
+    const std::optional<int> heartbeatMs = numberAtLeast(parser, heartbeat, 1);
+    if (!heartbeatMs)
+        return fail(wantsNumber(heartbeat, 1));
+    const std::optional<int> generateMs = numberAtLeast(parser, generate, 0);
+    if (!generateMs)
+        return fail(wantsNumber(generate, 0));
+    const std::optional<int> requestMs = numberAtLeast(parser, requestTime, 1);
+    if (!requestMs)
+        return fail(wantsNumber(requestTime, 1));
+    const std::optional<int> answerMs = numberAtLeast(parser, answerTime, 1);
+    if (!answerMs)
+        return fail(wantsNumber(answerTime, 1));
+    const std::optional<int> keepMs = numberAtLeast(parser, keepFiles, 1);
+    if (!keepMs)
+        return fail(wantsNumber(keepFiles, 1));
     QString problem;
     std::unique_ptr<Engine> chosen = makeEngine(parser.value(engine), &problem);
     if (!chosen)
@@ -169,14 +185,14 @@ int main(int argc, char* argv[]) {
 
     SpaceServer::Options options;
     options.queued = !parser.isSet(noQueue);
-    options.queueSize = capacity;
+    options.queueSize = *capacity;
     options.protocol = *chosenProtocol;
     options.apiPrefix = prefix;
-    options.heartbeat = std::chrono::milliseconds(heartbeatMs);
-    options.generationPace = std::chrono::milliseconds(generateMs);
-    options.http.requestTime = std::chrono::milliseconds(requestMs);
-    options.answerTime = std::chrono::milliseconds(answerMs);
-    options.keepFiles = std::chrono::milliseconds(keepMs);
+    options.heartbeat = std::chrono::milliseconds(*heartbeatMs);
+    options.generationPace = std::chrono::milliseconds(*generateMs);
+    options.http.requestTime = std::chrono::milliseconds(*requestMs);
+    options.answerTime = std::chrono::milliseconds(*answerMs);
+    options.keepFiles = std::chrono::milliseconds(*keepMs);
     options.secret = secret;
     options.runNamed = !parser.isSet(s2stOnly);
     SpaceServer server(std::move(chosen), options);

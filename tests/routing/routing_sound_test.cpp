@@ -24,6 +24,14 @@ QStringList pactl(const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// Whether the device with this id is in the preferences' device list.
+bool isListed(const Preferences& preferences, const QString& id) {
+    for (const AudioDevice& device : preferences.devices())
+        if (device.deviceId == id)
+            return true;
+    return false;
+}
+
 // How many streams play on a PulseAudio sink now, by its name.
 int streamsOn(const QString& sink) {
     const auto run = pactl;
@@ -77,12 +85,7 @@ private slots:
         Preferences preferences(std::make_unique<MemoryStorage>());
         Routing routing(preferences, AudioPlatform::current());
         routing.start();
-        auto listed = [&](const QString& id) {
-            for (const AudioDevice& device : preferences.devices())
-                if (device.deviceId == id)
-                    return true;
-            return false;
-        };
+        auto listed = [&](const QString& id) { return isListed(preferences, id); };
         QTRY_VERIFY(listed(headphones));
         const QStringList loaded =
             pactl({"load-module", "module-null-sink", "sink_name=zarnu_plugged",
@@ -100,12 +103,7 @@ private slots:
         Preferences preferences(std::make_unique<MemoryStorage>());
         Routing routing(preferences, AudioPlatform::current());
         routing.start();
-        auto listed = [&](const QString& id) {
-            for (const AudioDevice& device : preferences.devices())
-                if (device.deviceId == id)
-                    return true;
-            return false;
-        };
+        auto listed = [&](const QString& id) { return isListed(preferences, id); };
         QTRY_VERIFY(listed(headphones) && listed(speakers));
 
         preferences.updateInputDevice(headphones);
