@@ -1,11 +1,18 @@
 #include "detached_task.h"
 
 #include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <exception>
 
 namespace {
 
+int running = 0;
+QPointer<QEventLoop> finishing;
+
 QCoro::Task<> watch(QCoro::Task<> task, QString what) {
+    ++running;
     try {
         co_await std::move(task);
     } catch (const std::exception& error) {
@@ -13,10 +20,26 @@ QCoro::Task<> watch(QCoro::Task<> task, QString what) {
     } catch (...) {
         qCritical().noquote() << what + ": an exception of unknown type";
     }
+    if (--running == 0 && finishing)
+        finishing->quit();
 }
 
 } // namespace
 
 void startDetached(QCoro::Task<> task, QString what) {
     watch(std::move(task), std::move(what));
+}
+
+int detachedTasksRunning() {
+    return running;
+}
+
+bool finishDetachedTasks(std::chrono::milliseconds limit) {
+    if (running == 0)
+        return true;
+    QEventLoop loop;
+    finishing = &loop;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+    return running == 0;
 }

@@ -2,8 +2,17 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <chrono>
 
 // Lets a task run on by itself, with nobody awaiting it. What it throws is caught and written to
 // the diagnostic console after `what` (what the task was doing), so a failure is never lost
 // silently. The task itself must release what it holds when it ends, also by an exception.
 void startDetached(QCoro::Task<> task, QString what);
+
+// Detached tasks that have not ended yet.
+int detachedTasksRunning();
+
+// Runs the event loop until every detached task has ended, or `limit` has passed; true when all
+// ended. For a program's last moments: a task still suspended when the program ends is never
+// resumed, and what its frame holds is lost.
+bool finishDetachedTasks(std::chrono::milliseconds limit);

@@ -9,7 +9,7 @@ EventStream::EventStream(HttpResponder&& responder, std::chrono::milliseconds he
         m_ended = true;
         return;
     }
-    connect(m_socket, &QTcpSocket::disconnected, this, &EventStream::gone);
+    connect(m_socket, &QAbstractSocket::disconnected, this, &EventStream::gone);
     connect(m_socket, &QObject::destroyed, this, &EventStream::gone);
     m_socket->write("HTTP/1.1 200 OK\r\n"
                     "Content-Type: text/event-stream; charset=utf-8\r\n"

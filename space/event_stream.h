@@ -2,10 +2,10 @@
 
 #include "http_server.h"
 
+#include <QAbstractSocket>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <chrono>
 
@@ -33,7 +33,9 @@ signals:
 private:
     void writeChunk(const QByteArray& bytes);
 
-    QPointer<QTcpSocket> m_socket;
+    // As its base class: the socket may still be asked for its state while its QTcpSocket part
+    // is already destroyed (the base class tells of the disconnection from its destructor).
+    QPointer<QAbstractSocket> m_socket;
     QTimer m_heartbeat;
     bool m_ended = false;
 };

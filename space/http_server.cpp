@@ -61,7 +61,7 @@ HttpServer::HttpServer(Limits limits, QObject* parent)
     m_resume.setSingleShot(true);
     m_resume.setInterval(acceptPause);
     connect(&m_resume, &QTimer::timeout, this, [this] {
-        if (m_open < m_limits.connections)
+        if (m_open < m_limits.connections && m_listener.isListening())
             m_listener.resumeAccepting();
     });
     connect(&m_listener, &QTcpServer::newConnection, this, &HttpServer::accept);
@@ -80,7 +80,13 @@ HttpServer::~HttpServer() {
 quint16 HttpServer::listen(quint16 port) {
     if (!m_listener.listen(QHostAddress::LocalHost, port))
         return 0;
-    return m_listener.serverPort();
+    m_port = m_listener.serverPort();
+    return m_port;
+}
+
+void HttpServer::stopListening() {
+    m_resume.stop();
+    m_listener.close();
 }
 
 void HttpServer::route(const QByteArray& method, const QString& path, Handler handler) {
@@ -102,14 +108,14 @@ void HttpServer::accept() {
 
 void HttpServer::connectionClosed() {
     --m_open;
-    if (m_open < m_limits.connections && !m_resume.isActive()) {
+    if (m_open < m_limits.connections && !m_resume.isActive() && m_listener.isListening()) {
         m_listener.resumeAccepting();
         QMetaObject::invokeMethod(this, &HttpServer::accept, Qt::QueuedConnection);
     }
 }
 
 std::optional<HttpResponse> HttpServer::admit(const HttpRequest& request) const {
-    const QByteArray port = QByteArray::number(m_listener.serverPort());
+    const QByteArray port = QByteArray::number(m_port);
     const QByteArray host = request.header("host").toLower();
     // A name that merely resolves to this machine (DNS rebinding) is not this Space.
     if (host != "127.0.0.1:" + port && host != "localhost:" + port)

@@ -61,6 +61,8 @@ public:
 
     // Listens on 127.0.0.1; returns the port, or 0.
     quint16 listen(quint16 port);
+    // Takes no new connections; those open are served on.
+    void stopListening();
     // Every request must then carry "Authorization: Bearer <secret>".
     void setSecret(const QByteArray& secret) { m_secret = secret; }
 
@@ -93,4 +95,5 @@ private:
     QHash<QString, QHash<QByteArray, Handler>> m_routes; // by path, then method
     QList<std::tuple<QByteArray, QString, Handler>> m_prefixRoutes;
     int m_open = 0;
+    quint16 m_port = 0; // kept for the Host check once the server has stopped listening
 };

@@ -29,7 +29,7 @@ bool JobQueue::abandon(QueuedJob* job) {
 }
 
 void JobQueue::advance() {
-    if (m_running || m_jobs.isEmpty())
+    if (m_closed || m_running || m_jobs.isEmpty())
         return;
     m_running = true;
     QueuedJob* next = m_jobs.first();

@@ -17,7 +17,7 @@ class JobQueue {
 public:
     explicit JobQueue(int capacity) : m_capacity(capacity) {}
 
-    bool isFull() const { return m_jobs.size() >= m_capacity; }
+    bool isFull() const { return m_closed || m_jobs.size() >= m_capacity; }
 
     // Adds a job at the end (the caller checks isFull first) and tells it where it stands.
     void join(QueuedJob* job);
@@ -29,6 +29,8 @@ public:
     bool abandon(QueuedJob* job);
     // The abandoned job's engine work has ended.
     void abandonedEnded() { m_abandoned = false; }
+    // No job starts any more, and the queue counts as full: the server is ending.
+    void close() { m_closed = true; }
 
 private:
     void advance();
@@ -37,4 +39,5 @@ private:
     QList<QueuedJob*> m_jobs;
     bool m_running = false;
     bool m_abandoned = false;
+    bool m_closed = false;
 };

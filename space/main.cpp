@@ -1,3 +1,4 @@
+#include "detached_task.h"
 #include "echo_engine.h"
 #include "space_server.h"
 #ifdef ZARNU_HAVE_OFFLINE_ENGINE
@@ -206,5 +207,11 @@ int main(int argc, char* argv[]) {
 #endif
     std::printf("listening on http://127.0.0.1:%u/\n", unsigned(listening));
     std::fflush(stdout);
-    return app.exec();
+    const int status = app.exec();
+    // Jobs under way end before the server does, so none is cut off halfway; a stuck engine
+    // cannot hold the ending up for long.
+    server.stopServing();
+    finishDetachedTasks(std::chrono::seconds(3));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

@@ -68,6 +68,11 @@ quint16 SpaceServer::listen(quint16 port) {
     return m_http.listen(port);
 }
 
+void SpaceServer::stopServing() {
+    m_http.stopListening();
+    m_queue.close();
+}
+
 app_description::Description SpaceServer::description() const {
     app_description::Description d;
     d.protocol = m_options.protocol;

@@ -41,6 +41,9 @@ public:
     // Starts serving; returns the port, or 0 when the port could not be taken or the server
     // has nowhere to keep its files.
     quint16 listen(quint16 port);
+    // The server is ending: it takes no new connections and starts no new job. Jobs under way
+    // go on to their end.
+    void stopServing();
 
 private:
     void route();

@@ -132,8 +132,12 @@ StreamQueue::StreamQueue(SpaceProtocol protocol, JobQueue& queue, TranslationRun
     : QObject(parent), m_protocol(protocol), m_queue(queue), m_runner(runner), m_timing(timing) {}
 
 StreamQueue::~StreamQueue() {
-    for (StreamJob* job : std::as_const(m_jobs))
+    for (StreamJob* job : std::as_const(m_jobs)) {
         m_queue.finish(job);
+        // One still running keeps its object: its coroutine could otherwise resume into nothing.
+        if (!job->isRunning())
+            delete job;
+    }
 }
 
 QString StreamQueue::nextEventId() {

@@ -435,6 +435,39 @@ private slots:
         QVERIFY(space.waitForCleanExit());
         QVERIFY(!QFileInfo::exists(root));
     }
+
+    void aJobUnderWayIsAnsweredBeforeTheSpaceEnds() {
+        SpaceProcess space({"--generate-ms", "300"});
+        const HttpReply uploaded = space.upload({speech});
+        QCOMPARE(uploaded.status, 200);
+        QJsonArray inputs = runInputs(uploaded.json()[0].toString());
+        inputs[0] = "T2TT (Text to Text translation)";
+        inputs[4] = "one two three four";
+
+        QueueClient running(space);
+        QCOMPARE(running.next()["msg"].toString(), "send_hash");
+        running.send({{"fn_index", 0}, {"session_hash", "running"}});
+        QCOMPARE(running.next()["msg"].toString(), "estimation");
+        QCOMPARE(running.next()["msg"].toString(), "send_data");
+        running.send({{"fn_index", 0}, {"session_hash", "running"}, {"data", inputs}});
+        QCOMPARE(running.next()["msg"].toString(), "process_starts");
+        QCOMPARE(running.next()["msg"].toString(), "process_generating");
+        QueueClient waiting(space);
+        QCOMPARE(waiting.next()["msg"].toString(), "send_hash");
+        waiting.send({{"fn_index", 0}, {"session_hash", "waiting"}});
+        QCOMPARE(waiting.next()["msg"].toString(), "estimation");
+
+        QCOMPARE(::kill(pid_t(space.processId()), SIGTERM), 0);
+        QJsonObject last;
+        for (QJsonObject message = running.next(); !message.isEmpty(); message = running.next())
+            last = message;
+        QCOMPARE(last["msg"].toString(), "process_completed");
+        QCOMPARE(last["success"], QJsonValue(true));
+        QCOMPARE(last["output"].toObject()["data"][1].toString(), "one two three four");
+        // The waiting job does not start; its client is let go.
+        QVERIFY(waiting.waitClosed());
+        QVERIFY(space.waitForCleanExit());
+    }
 };
 
 QTEST_GUILESS_MAIN(HostileRequestsTest)
