@@ -51,7 +51,6 @@ QList<WebSocketEvent> WebSocketFrameReader::read(QByteArrayView bytes) {
                            : m_keep == Keep::Message ? &m_message
                                                      : nullptr;
         if (into) {
-            into->reserve(into->size() + taken);
             for (qsizetype i = 0; i < taken; ++i)
                 into->append(char(bytes[at + i] ^ m_mask[(m_unmasked + i) % 4]));
         }
