@@ -1,6 +1,7 @@
 #include "http_connection.h"
 
 #include "http_server.h"
+#include "websocket_handshake.h"
 
 #include <QTcpSocket>
 
@@ -42,8 +43,7 @@ void HttpConnection::readHead() {
     while (m_socket->peek(2) == "\r\n")
         m_socket->skip(2);
     const qsizetype most = m_server.m_limits.head.bytes;
-    // The head is only peeked at until it is whole, so that a WebSocket upgrade can still be
-    // handed on with its handshake unread.
+    // The head stays in the socket until it is whole.
     const QByteArray seen = m_socket->peek(most + 4);
     const qsizetype end = seen.indexOf("\r\n\r\n");
     if (end < 0) {
@@ -61,11 +61,11 @@ void HttpConnection::readHead() {
         refuse(*refused);
         return;
     }
+    m_socket->skip(end + 4);
     if (m_server.isWebSocketRequest(m_request)) {
-        handOverToWebSockets();
+        openWebSocket();
         return;
     }
-    m_socket->skip(end + 4);
     if (m_request.contentLength > m_server.bodyLimit(m_request)) {
         // The body is not kept, only let through, so that the client reads the answer
         // instead of a reset connection; it has the usual time for a head to do so.
@@ -144,13 +144,19 @@ void HttpConnection::close() {
     m_socket->disconnectFromHost();
 }
 
-void HttpConnection::handOverToWebSockets() {
+void HttpConnection::openWebSocket() {
+    const std::variant<QByteArray, HttpResponse> answer = websocket_handshake::answer(m_request);
+    if (const auto* refusal = std::get_if<HttpResponse>(&answer)) {
+        refuse(*refusal);
+        return;
+    }
     m_deadline.stop();
     m_state = State::Closing;
     disconnect(m_socket, nullptr, this, nullptr);
     QTcpSocket* socket = std::exchange(m_socket, nullptr);
     socket->setParent(nullptr);
-    m_server.webSockets().handleConnection(socket);
+    socket->write(std::get<QByteArray>(answer));
+    m_server.openWebSocket(socket);
     deleteLater();
 }
 

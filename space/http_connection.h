@@ -34,7 +34,8 @@ private:
     void refuse(const HttpRefusal& refusal);
     void refuse(const HttpResponse& response);
     void close();
-    void handOverToWebSockets();
+    // Answers the request's opening handshake and hands the socket on, or refuses the request.
+    void openWebSocket();
     void expire();
 
     HttpServer& m_server;

@@ -39,13 +39,14 @@ QByteArray HttpRequest::header(const QByteArray& name) const {
     return {};
 }
 
+bool HttpRequest::hasToken(const QByteArray& name, const QByteArray& token) const {
+    const QList<QByteArray> tokens = header(name).toLower().split(',');
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [&token](const QByteArray& each) { return each.trimmed() == token; });
+}
+
 bool HttpRequest::keepAlive() const {
-    const QList<QByteArray> tokens = header("connection").toLower().split(',');
-    const auto has = [&tokens](const QByteArray& word) {
-        return std::any_of(tokens.begin(), tokens.end(),
-                           [&word](const QByteArray& token) { return token.trimmed() == word; });
-    };
-    return http10 ? has("keep-alive") : !has("close");
+    return http10 ? hasToken("connection", "keep-alive") : !hasToken("connection", "close");
 }
 
 bool HttpRequest::isWebSocketUpgrade() const {

@@ -19,6 +19,9 @@ struct HttpRequest {
 
     // The value of the first header called `name` (lower case), or nothing.
     QByteArray header(const QByteArray& name) const;
+    // The first header called `name` (lower case) lists `token` (lower case) among its
+    // comma-separated values, in any case.
+    bool hasToken(const QByteArray& name, const QByteArray& token) const;
     // The client may send another request on this connection.
     bool keepAlive() const;
     // The request asks to become a WebSocket.

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
+#include <utility>
 
 // The statuses the Space answers with.
 enum class HttpStatus {
@@ -28,6 +30,7 @@ struct HttpResponse {
     HttpStatus status = HttpStatus::Ok;
     QByteArray contentType;
     QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers; // beyond those every answer carries
 
     HttpResponse() = default;
     HttpResponse(const QJsonObject& json, HttpStatus code = HttpStatus::Ok);

@@ -55,9 +55,7 @@ QTcpSocket* HttpResponder::takeSocket() {
     return connection ? connection->streamAnswer() : nullptr;
 }
 
-HttpServer::HttpServer(Limits limits, QObject* parent)
-    : QObject(parent), m_limits(limits),
-      m_webSockets(QStringLiteral("zarnu-space"), QWebSocketServer::NonSecureMode) {
+HttpServer::HttpServer(Limits limits, QObject* parent) : QObject(parent), m_limits(limits) {
     m_resume.setSingleShot(true);
     m_resume.setInterval(acceptPause);
     connect(&m_resume, &QTimer::timeout, this, [this] {
@@ -95,6 +93,11 @@ void HttpServer::route(const QByteArray& method, const QString& path, Handler ha
 
 void HttpServer::routePrefix(const QByteArray& method, const QString& prefix, Handler handler) {
     m_prefixRoutes.append({method, prefix, std::move(handler)});
+}
+
+void HttpServer::routeWebSocket(const QString& path, WebSocketHandler handler) {
+    m_webSocketPath = path;
+    m_webSocketHandler = std::move(handler);
 }
 
 void HttpServer::accept() {
@@ -168,4 +171,10 @@ void HttpServer::dispatch(const HttpRequest& request, HttpResponder&& responder)
         }
     }
     responder.write(refusal(QStringLiteral("Not found."), HttpStatus::NotFound));
+}
+
+void HttpServer::openWebSocket(QTcpSocket* socket) {
+    ++m_open;
+    connect(socket, &QObject::destroyed, this, &HttpServer::connectionClosed);
+    m_webSocketHandler(socket);
 }

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
-#include <QWebSocketServer>
 #include <chrono>
 #include <functional>
 
@@ -40,8 +39,8 @@ private:
 
 // The Space's HTTP/1.1 server on 127.0.0.1: reads requests within fixed bounds (head size and
 // count, bodies by their Content-Length, time for each), lets in only requests meant for this
-// address from no other web origin and, when one is set, carrying the launch secret, and hands
-// WebSocket upgrades on one path to a WebSocket server.
+// address from no other web origin and, when one is set, carrying the launch secret, and opens
+// WebSockets on one path. A WebSocket counts as an open connection until its socket goes.
 class HttpServer : public QObject {
     Q_OBJECT
 
@@ -55,6 +54,8 @@ public:
         int connections = 64;                          // open at once; more wait to be accepted
     };
     using Handler = std::function<void(const HttpRequest&, HttpResponder&&)>;
+    // Takes over the socket of a WebSocket whose opening handshake has been answered.
+    using WebSocketHandler = std::function<void(QTcpSocket*)>;
 
     explicit HttpServer(Limits limits, QObject* parent = nullptr);
     ~HttpServer() override;
@@ -70,9 +71,8 @@ public:
     // Routes every path that starts with `prefix`.
     void routePrefix(const QByteArray& method, const QString& prefix, Handler handler);
     void setUploadPath(const QString& path) { m_uploadPath = path; }
-    // WebSocket upgrades of GET `path` go to webSockets().
-    void setWebSocketPath(const QString& path) { m_webSocketPath = path; }
-    QWebSocketServer& webSockets() { return m_webSockets; }
+    // WebSocket upgrades of GET `path` are answered here and their sockets go to `handler`.
+    void routeWebSocket(const QString& path, WebSocketHandler handler);
 
 private:
     friend class HttpConnection;
@@ -84,14 +84,15 @@ private:
     qsizetype bodyLimit(const HttpRequest& request) const;
     bool isWebSocketRequest(const HttpRequest& request) const;
     void dispatch(const HttpRequest& request, HttpResponder&& responder);
+    void openWebSocket(QTcpSocket* socket);
 
     Limits m_limits;
     QTcpServer m_listener;
-    QWebSocketServer m_webSockets;
     QTimer m_resume;
     QByteArray m_secret;
     QString m_uploadPath;
     QString m_webSocketPath;
+    WebSocketHandler m_webSocketHandler;
     QHash<QString, QHash<QByteArray, Handler>> m_routes; // by path, then method
     QList<std::tuple<QByteArray, QString, Handler>> m_prefixRoutes;
     int m_open = 0;

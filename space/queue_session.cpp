@@ -25,17 +25,18 @@ bool isEndpointIndex(const QJsonValue& value) {
 
 } // namespace
 
-QueueSession::QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue,
+QueueSession::QueueSession(std::unique_ptr<WebSocketConnection> socket, JobQueue& queue,
                            TranslationRunner& runner, Timing timing, QObject* parent)
     : QObject(parent), m_socket(std::move(socket)), m_queue(queue), m_runner(runner),
       m_timing(timing) {
     m_patience.setSingleShot(true);
     connect(&m_patience, &QTimer::timeout, this, [this] {
-        close(QWebSocketProtocol::CloseCodePolicyViolated,
+        close(WebSocketCloseCode::PolicyViolated,
               QStringLiteral("The client took too long to answer."));
     });
-    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &QueueSession::receive);
-    connect(m_socket.get(), &QWebSocket::disconnected, this, &QueueSession::disconnected);
+    connect(m_socket.get(), &WebSocketConnection::textMessageReceived, this,
+            &QueueSession::receive);
+    connect(m_socket.get(), &WebSocketConnection::disconnected, this, &QueueSession::disconnected);
     send({{"msg", "send_hash"}});
     m_patience.start(hashPatience);
 }
@@ -74,7 +75,7 @@ void QueueSession::receive(const QString& message) {
         if (object)
             join(*object);
         else
-            close(QWebSocketProtocol::CloseCodeProtocolError,
+            close(WebSocketCloseCode::ProtocolError,
                   QStringLiteral("Expected a JSON object with the session hash."));
         break;
     case State::AwaitingData:
@@ -98,7 +99,7 @@ void QueueSession::join(const QJsonObject& hash) {
     const bool current = hash[QLatin1String("session_hash")].isString() &&
                          hash[QLatin1String("fn_index")].isDouble();
     if (!current && !hash[QLatin1String("hash")].isString()) {
-        close(QWebSocketProtocol::CloseCodeProtocolError,
+        close(WebSocketCloseCode::ProtocolError,
               QStringLiteral("Expected the session hash and fn_index."));
         return;
     }
@@ -108,13 +109,13 @@ void QueueSession::join(const QJsonObject& hash) {
         send({{"msg", "process_completed"},
               {"success", false},
               {"output", QJsonObject{{"error", "There is no endpoint with this fn_index."}}}});
-        close(QWebSocketProtocol::CloseCodeNormal, QString());
+        close(WebSocketCloseCode::Normal, QString());
         return;
     }
     if (m_queue.isFull()) {
         m_state = State::Done;
         send({{"msg", "queue_full"}});
-        close(QWebSocketProtocol::CloseCodeNormal, QString());
+        close(WebSocketCloseCode::Normal, QString());
         return;
     }
     m_fnIndex = current ? hash[QLatin1String("fn_index")].toInt() : app_description::runIndex;
@@ -155,7 +156,7 @@ void QueueSession::announceStart() {
 
 void QueueSession::complete(const JobOutcome& outcome) {
     m_patience.stop();
-    const bool connected = m_socket->state() == QAbstractSocket::ConnectedState;
+    const bool connected = m_socket->isOpen();
     m_state = State::Done;
     m_queue.finish(this);
     if (!connected) {
@@ -163,16 +164,15 @@ void QueueSession::complete(const JobOutcome& outcome) {
         return;
     }
     send({{"msg", "process_completed"}, {"success", outcome.success}, {"output", outcome.output}});
-    close(QWebSocketProtocol::CloseCodeNormal, QString());
+    close(WebSocketCloseCode::Normal, QString());
 }
 
 void QueueSession::send(const QJsonObject& message) {
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->sendTextMessage(
-            QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    m_socket->sendTextMessage(
+        QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-void QueueSession::close(QWebSocketProtocol::CloseCode code, const QString& reason) {
+void QueueSession::close(WebSocketCloseCode code, const QString& reason) {
     m_patience.stop();
     if (m_state == State::Waiting || m_state == State::AwaitingData)
         m_queue.finish(this);

@@ -2,10 +2,10 @@
 
 #include "job_queue.h"
 #include "translation_job.h"
+#include "websocket_connection.h"
 
 #include <QObject>
 #include <QTimer>
-#include <QWebSocket>
 #include <chrono>
 #include <memory>
 
@@ -21,8 +21,8 @@ public:
         std::chrono::milliseconds answer{5'000}; // for the job's data once it is asked for
     };
 
-    QueueSession(std::unique_ptr<QWebSocket> socket, JobQueue& queue, TranslationRunner& runner,
-                 Timing timing, QObject* parent);
+    QueueSession(std::unique_ptr<WebSocketConnection> socket, JobQueue& queue,
+                 TranslationRunner& runner, Timing timing, QObject* parent);
     ~QueueSession() override;
 
     void queued(int rank, int size) override;
@@ -39,10 +39,10 @@ private:
     void announceStart();
     void complete(const JobOutcome& outcome);
     void send(const QJsonObject& message);
-    void close(QWebSocketProtocol::CloseCode code, const QString& reason);
+    void close(WebSocketCloseCode code, const QString& reason);
     void disconnected();
 
-    std::unique_ptr<QWebSocket> m_socket;
+    std::unique_ptr<WebSocketConnection> m_socket;
     JobQueue& m_queue;
     TranslationRunner& m_runner;
     Timing m_timing;

@@ -14,8 +14,9 @@ namespace {
 using Status = HttpStatus;
 
 const QString filePrefix = QStringLiteral("/file=");
-// A queue message is a job's inputs as JSON: references to uploads, never the audio itself.
-constexpr qint64 queueMessageBytes = 256 * 1024;
+// A queue message is a job's inputs as JSON: references to uploads, never the audio itself;
+// a longer one closes its socket with 1009.
+constexpr qsizetype queueMessageBytes = 256 * 1024;
 // run() takes the endpoint from the body's fn_index.
 constexpr int byFnIndex = -1;
 
@@ -53,8 +54,6 @@ SpaceServer::SpaceServer(std::unique_ptr<Engine> engine, Options options, QObjec
             [this] { m_files.removeOlderThan(m_options.keepFiles); });
     m_sweep.start();
     route();
-    connect(&m_http.webSockets(), &QWebSocketServer::newConnection, this,
-            &SpaceServer::acceptQueueSockets);
 }
 
 SpaceServer::~SpaceServer() {
@@ -126,7 +125,11 @@ void SpaceServer::route() {
                        });
     if (m_options.protocol == SpaceProtocol::WebSocket) {
         // WebSocket upgrades of this path go to the queue; anything else is told to upgrade.
-        m_http.setWebSocketPath(p + "/queue/join");
+        m_http.routeWebSocket(p + "/queue/join", [this](QTcpSocket* socket) {
+            new QueueSession(std::make_unique<WebSocketConnection>(socket, queueMessageBytes),
+                             m_queue, m_runner, {m_options.generationPace, m_options.answerTime},
+                             this);
+        });
         at("GET", p + "/queue/join", [](const HttpRequest&) {
             return error(QStringLiteral("Join the queue over a WebSocket."),
                          Status::UpgradeRequired);
@@ -224,15 +227,4 @@ HttpResponse SpaceServer::file(const HttpRequest& request) const {
     if (!found)
         return error(QStringLiteral("File not found."), Status::NotFound);
     return HttpResponse(found->mediaType, found->content);
-}
-
-void SpaceServer::acceptQueueSockets() {
-    QWebSocketServer& sockets = m_http.webSockets();
-    while (sockets.hasPendingConnections()) {
-        std::unique_ptr<QWebSocket> socket(sockets.nextPendingConnection());
-        socket->setMaxAllowedIncomingFrameSize(queueMessageBytes);
-        socket->setMaxAllowedIncomingMessageSize(queueMessageBytes);
-        new QueueSession(std::move(socket), m_queue, m_runner,
-                         {m_options.generationPace, m_options.answerTime}, this);
-    }
 }

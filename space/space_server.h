@@ -51,7 +51,6 @@ private:
     void routeStreams();
     void run(int fnIndex, const HttpRequest& request, HttpResponder&& responder);
     HttpResponse file(const HttpRequest& request) const;
-    void acceptQueueSockets();
     app_description::Description description() const;
 
     std::unique_ptr<Engine> m_engine;

@@ -1,6 +1,7 @@
 // The local Space under requests a web page, a stray program or a careless client could send: each
 // is refused or bounded, and the Space goes on serving its own client.
 #include "audio_fixture.h"
+#include "client_frame.h"
 #include "space_process.h"
 
 #include <QDir>
@@ -104,6 +105,84 @@ HttpReply runJob(SpaceProcess& space, const QByteArray& recording = speech) {
                       QJsonDocument(QJsonObject{{"data", data}}).toJson());
 }
 
+// Runs the test recording through the queue; the message that ends the job.
+QJsonObject queuedJob(SpaceProcess& space) {
+    const HttpReply uploaded = space.upload({speech});
+    const QJsonObject hash{{"fn_index", 0}, {"session_hash", "queued"}};
+    QueueClient queue(space);
+    for (QJsonObject message = queue.next(); !message.isEmpty(); message = queue.next()) {
+        const QString kind = message["msg"].toString();
+        if (kind == "send_hash")
+            queue.send(hash);
+        else if (kind == "send_data")
+            queue.send(QJsonObject{{"data", runInputs(uploaded.json()[0].toString())},
+                                   {"fn_index", 0},
+                                   {"session_hash", "queued"}});
+        else if (kind == "process_completed")
+            return message;
+    }
+    return {};
+}
+
+// A queue socket worked by hand, to send frames that a WebSocket class never would.
+class RawQueueSocket {
+public:
+    struct Frame {
+        int opcode = -1; // -1: none came
+        QByteArray payload;
+    };
+
+    explicit RawQueueSocket(const SpaceProcess& space) {
+        m_socket.connectToHost(QHostAddress::LocalHost, space.port());
+        if (!m_socket.waitForConnected(waitMs))
+            return;
+        m_socket.write(
+            "GET /queue/join HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(space.port()) +
+            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Version: 13\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+        m_opened = readReply(m_socket).text.contains("\r\nSec-WebSocket-Accept: "
+                                                     "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n");
+    }
+
+    bool opened() const { return m_opened; }
+    void send(const QByteArray& bytes) {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // The server's next frame; it sends them unmasked.
+    Frame next() {
+        const QByteArray head = take(2);
+        if (head.size() < 2 || (head[1] & 0x80))
+            return {};
+        qsizetype length = head[1] & 0x7F;
+        if (length >= 126) {
+            const QByteArray extended = take(length == 126 ? 2 : 8);
+            length = 0;
+            for (const char byte : extended)
+                length = length << 8 | quint8(byte);
+        }
+        return {head[0] & 0x0F, take(length)};
+    }
+    bool waitClosed() {
+        return m_socket.state() == QAbstractSocket::UnconnectedState ||
+               m_socket.waitForDisconnected(waitMs);
+    }
+
+private:
+    QByteArray take(qsizetype count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_socket.bytesAvailable() < count && clock.elapsed() < waitMs &&
+               m_socket.state() == QAbstractSocket::ConnectedState)
+            m_socket.waitForReadyRead(100);
+        return m_socket.read(count);
+    }
+
+    QTcpSocket m_socket;
+    bool m_opened = false;
+};
+
 qsizetype openDescriptors(qint64 pid) {
     return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size();
 }
@@ -151,6 +230,15 @@ private slots:
                           "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
             << 403;
+        const QByteArray upgrade = "GET /queue/join HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                                   "Upgrade: websocket\r\nConnection: Upgrade\r\n";
+        QTest::newRow("a queue socket of another protocol version")
+            << upgrade + "Sec-WebSocket-Version: 8\r\n"
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"
+            << 426;
+        QTest::newRow("a queue socket with a key of 4 bytes")
+            << upgrade + "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: AAAAAA==\r\n\r\n"
+            << 400;
         QTest::newRow("a cross-site fetch without an origin")
             << QByteArray("GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
                           "Sec-Fetch-Site: cross-site\r\n\r\n")
@@ -327,6 +415,80 @@ private slots:
         QVERIFY(closed.wait(waitMs));
         QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
         QCOMPARE(runJob(space).status, 200);
+    }
+
+    void brokenQueueFramesCloseTheSocket_data() {
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<int>("closeCode"); // 0: a pong with the ping's payload comes back
+        const QByteArray hash = R"({"fn_index": 0, "session_hash": "broken"})";
+        QTest::newRow("an unmasked text frame") << clientFrame(0x81, hash, false) << 1002;
+        QTest::newRow("a reserved bit") << clientFrame(0xC1, hash) << 1002;
+        QTest::newRow("an unknown opcode") << clientFrame(0x83, hash) << 1002;
+        QTest::newRow("a ping of 126 bytes") << clientFrame(0x89, QByteArray(126, 'p')) << 1002;
+        QTest::newRow("a fragmented ping") << clientFrame(0x09, "p") << 1002;
+        QTest::newRow("a continuation without a start") << clientFrame(0x80, hash) << 1002;
+        QTest::newRow("a new message inside a fragmented one")
+            << clientFrame(0x01, hash.left(5)) + clientFrame(0x81, hash) << 1002;
+        // A slash written in two bytes, as overlong forms were once used to slip past filters.
+        QTest::newRow("invalid UTF-8")
+            << clientFrame(0x81, hash.left(hash.size() - 2) + "\xc0\xaf\"}") << 1007;
+        QTest::newRow("a binary message") << clientFrame(0x82, hash) << 1003;
+        // The header alone: the server refuses before the payload comes.
+        QTest::newRow("a header announcing 300 KB")
+            << clientFrame(0x81, QByteArray(300 * 1024, ' ')).left(2 + 8 + 4) << 1009;
+        QTest::newRow("a ping") << clientFrame(0x89, "are you there?") << 0;
+    }
+
+    void brokenQueueFramesCloseTheSocket() {
+        QFETCH(QByteArray, frames);
+        QFETCH(int, closeCode);
+        SpaceProcess space;
+        RawQueueSocket socket(space);
+        QVERIFY(socket.opened());
+        QCOMPARE(socket.next().payload, QByteArray(R"({"msg":"send_hash"})"));
+
+        socket.send(frames);
+        const RawQueueSocket::Frame answer = socket.next();
+        if (closeCode == 0) {
+            QCOMPARE(answer.opcode, 0xA);
+            QCOMPARE(answer.payload, QByteArray("are you there?"));
+        } else {
+            QCOMPARE(answer.opcode, 0x8);
+            QVERIFY(answer.payload.size() >= 2);
+            QCOMPARE(quint8(answer.payload[0]) << 8 | quint8(answer.payload[1]), closeCode);
+            // The client answers the close as it should; the server then ends the connection.
+            socket.send(clientFrame(0x88, answer.payload.left(2)));
+            QVERIFY(socket.waitClosed());
+        }
+        QCOMPARE(queuedJob(space)["success"], QJsonValue(true));
+    }
+
+    void aClientThatDoesNotAnswerACloseIsDropped() {
+        SpaceProcess space;
+        RawQueueSocket socket(space);
+        QVERIFY(socket.opened());
+        QCOMPARE(socket.next().opcode, 0x1);
+        socket.send(clientFrame(0x81, "{}", false));
+        QCOMPARE(socket.next().opcode, 0x8);
+        QVERIFY(socket.waitClosed());
+    }
+
+    void queueSocketsCountAmongTheOpenConnections() {
+        SpaceProcess space;
+        std::vector<std::unique_ptr<QueueClient>> sockets;
+        for (int i = 0; i < 64; ++i) {
+            sockets.push_back(std::make_unique<QueueClient>(space));
+            QCOMPARE(sockets.back()->next()["msg"].toString(), "send_hash");
+        }
+        QTcpSocket waiting;
+        waiting.connectToHost(QHostAddress::LocalHost, space.port());
+        QVERIFY(waiting.waitForConnected(waitMs));
+        waiting.write("GET /config HTTP/1.1\r\nHost: 127.0.0.1:" +
+                      QByteArray::number(space.port()) + "\r\n\r\n");
+        QVERIFY(!waiting.waitForReadyRead(500));
+        // One queue socket closes: its place goes to the connection that waited.
+        sockets.pop_back();
+        QCOMPARE(readReply(waiting).status, 200);
     }
 
     void anUnusedQueuePlaceIsGivenUp() {
