@@ -1,6 +1,7 @@
 #include "event_stream.h"
 
 #include <QJsonDocument>
+#include <QTcpSocket>
 
 EventStream::EventStream(HttpResponder&& responder, std::chrono::milliseconds heartbeat,
                          QObject* parent)

@@ -26,6 +26,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer& server)
 }
 
 HttpConnection::~HttpConnection() {
+    // An answer still unwritten reaches its client: the socket's own destructor would drop it.
+    // (A socket handed over to a WebSocket is no longer this connection's.)
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->flush();
     m_server.connectionClosed();
 }
 

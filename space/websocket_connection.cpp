@@ -34,11 +34,12 @@ WebSocketConnection::WebSocketConnection(QTcpSocket* socket, qsizetype messageLi
 }
 
 WebSocketConnection::~WebSocketConnection() {
-    // The server is going away; a client still there is told so.
-    if (isOpen()) {
+    // The server is going away; a client still there is told so, after what was sent to it
+    // (the socket's own destructor would drop what is still unwritten).
+    if (isOpen())
         m_socket->write(webSocketCloseFrame(quint16(WebSocketCloseCode::GoingAway), {}));
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->flush();
-    }
 }
 
 bool WebSocketConnection::isOpen() const {
