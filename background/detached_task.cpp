@@ -1,5 +1,6 @@
 #include "detached_task.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QPointer>
@@ -34,12 +35,12 @@ int detachedTasksRunning() {
     return running;
 }
 
-bool finishDetachedTasks(std::chrono::milliseconds limit) {
-    if (running == 0)
-        return true;
-    QEventLoop loop;
-    finishing = &loop;
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    loop.exec();
-    return running == 0;
+void finishBackgroundWork(std::chrono::milliseconds limit) {
+    if (running > 0) {
+        QEventLoop loop;
+        finishing = &loop;
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

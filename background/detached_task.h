@@ -12,7 +12,8 @@ void startDetached(QCoro::Task<> task, QString what);
 // Detached tasks that have not ended yet.
 int detachedTasksRunning();
 
-// Runs the event loop until every detached task has ended, or `limit` has passed; true when all
-// ended. For a program's last moments: a task still suspended when the program ends is never
-// resumed, and what its frame holds is lost.
-bool finishDetachedTasks(std::chrono::milliseconds limit);
+// For a program's last moments, once its event loop has ended: runs the loop on until every
+// detached task has ended, or `limit` has passed, then deletes the objects whose deletion was
+// deferred. A task still suspended when the program ends is never resumed, and what it holds is
+// lost.
+void finishBackgroundWork(std::chrono::milliseconds limit);

@@ -211,7 +211,6 @@ int main(int argc, char* argv[]) {
     // Jobs under way end before the server does, so none is cut off halfway; a stuck engine
     // cannot hold the ending up for long.
     server.stopServing();
-    finishDetachedTasks(std::chrono::seconds(3));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    finishBackgroundWork(std::chrono::seconds(3));
     return status;
 }

@@ -71,5 +71,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&app, arguments = *arguments] {
         startDetached(run(app, arguments), QStringLiteral("zarnu-call failed"));
     });
-    return app.exec();
+    const int status = app.exec();
+    finishBackgroundWork(std::chrono::seconds(1));
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "detached_task.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <stdexcept>
 
@@ -18,6 +19,11 @@ QCoro::Task<> failLater(bool* started, bool* throwing) {
 QCoro::Task<> failAtOnce() {
     throw std::logic_error("no endpoint");
     co_return;
+}
+
+QCoro::Task<> finishAfter(std::chrono::milliseconds time, bool* finished) {
+    co_await QCoro::sleepFor(time);
+    *finished = true;
 }
 
 } // namespace
@@ -40,6 +46,20 @@ private slots:
     void failureBeforeSuspendingIsLogged() {
         QTest::ignoreMessage(QtCriticalMsg, "Looking up failed: no endpoint");
         startDetached(failAtOnce(), QStringLiteral("Looking up failed"));
+    }
+
+    // At a program's end, tasks under way are let finish, but a stuck one cannot hold it up.
+    void theEndWaitsForTasksUnderWayWithinItsLimit() {
+        bool quick = false;
+        bool stuck = false;
+        startDetached(finishAfter(50ms, &quick), QStringLiteral("Quick"));
+        startDetached(finishAfter(1h, &stuck), QStringLiteral("Stuck"));
+        QElapsedTimer waited;
+        waited.start();
+        finishBackgroundWork(500ms);
+        QVERIFY(quick);
+        QVERIFY(!stuck);
+        QVERIFY(waited.elapsed() >= 400);
     }
 };
 

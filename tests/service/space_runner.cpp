@@ -1,9 +1,18 @@
 // Starts the app's own local Space as the app does and prints "listening PID ADDRESS"; then
 // quits at once ("quit") or waits to be killed ("wait").
+#include "detached_task.h"
 #include "local_space.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+
+namespace {
+
+QCoro::Task<> startSpace(LocalSpace* space) {
+    co_await space->address();
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -19,6 +28,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "failed: %s\n", qPrintable(reason));
         QCoreApplication::exit(1);
     });
-    space->address();
-    return app.exec();
+    startDetached(startSpace(space), QStringLiteral("Starting the local Space failed"));
+    const int status = app.exec();
+    finishBackgroundWork(std::chrono::seconds(2));
+    return status;
 }
