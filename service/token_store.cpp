@@ -1,6 +1,7 @@
 #include "token_store.h"
 
 #include "detached_task.h"
+#include "first_frame.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -33,7 +34,11 @@ TokenStore* TokenStore::instance() {
     static QPointer<TokenStore> store;
     if (!store) {
         store = new TokenStore(QStringLiteral("huggingface-token"), QCoreApplication::instance());
-        startDetached(store->load(), QStringLiteral("Reading the stored token failed"));
+        // The credential store is reached over D-Bus through a library loaded on first use:
+        // nothing the first frame needs.
+        first_frame::afterwards(store, [] {
+            startDetached(store->load(), QStringLiteral("Reading the stored token failed"));
+        });
     }
     return store;
 }

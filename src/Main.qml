@@ -9,7 +9,7 @@ Window {
     id: window
 
     // Device routing starts once the first frame is on screen.
-    Component.onCompleted: Routing.startAfterFirstFrame(window)
+    Component.onCompleted: Routing.startAfterFirstFrame()
 
     Shell {
         anchors.fill: parent

@@ -2,6 +2,7 @@
 
 #include "edge_resizer.h"
 #include "engine_setup.h"
+#include "first_frame.h"
 #include "window_host.h"
 
 #include <QQmlApplicationEngine>
@@ -40,6 +41,9 @@ QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QUrl& page) {
     window->resize(window_record::size);
     WindowHost::addWindow(window_record::label, window);
     EdgeResizer::install(window);
+    // frameSwapped comes from the render thread; the work that waited runs on the GUI thread.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, &first_frame::shown,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     window->show();
     return window;
 }

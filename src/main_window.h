@@ -26,6 +26,7 @@ public:
 };
 
 // Loads `page` (a QML Window) into `engine`, applies the window record, makes the window
-// reachable through WindowHost as "main", installs edge resizing and shows it. Throws
-// StartupError with the QML errors when the page cannot be loaded.
+// reachable through WindowHost as "main", installs edge resizing and shows it; its first frame
+// releases the start-up work that waited for it (first_frame.h). Throws StartupError with the
+// QML errors when the page cannot be loaded.
 QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QUrl& page = mainPage);

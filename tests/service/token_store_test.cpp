@@ -1,5 +1,6 @@
 // The access token through the platform's credential store (the test environment's Secret
 // Service), and for the session only where there is none; never in the settings or the log.
+#include "first_frame.h"
 #include "fixtures.h"
 #include "log_capture.h"
 #include "token_store.h"
@@ -66,6 +67,23 @@ private slots:
         await(third.load());
         QVERIFY(!third.hasToken());
         QVERIFY(!third.sessionOnly());
+    }
+
+    // The program's own store leaves the credential store alone until the window's first frame
+    // is on screen, and then has the stored token.
+    void programsStoreReadsOnceTheFirstFrameIsShown() {
+        if (withoutStore() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("No credential store here.");
+        TokenStore writer(QStringLiteral("huggingface-token"));
+        await(writer.store(token));
+
+        first_frame::await();
+        TokenStore* store = TokenStore::instance();
+        QTest::qWait(300);
+        QVERIFY(!store->hasToken());
+        first_frame::shown();
+        QTRY_COMPARE(store->token(), token);
+        await(store->store(QString()));
     }
 
     void lastsTheSessionWithoutAStore() {

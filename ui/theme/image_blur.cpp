@@ -24,9 +24,10 @@ std::array<int, 3> boxWidths(double sigma) {
 }
 
 // One box blur of `radius` px along a line of `count` pixels `stride` apart, from `source` into
-// `target`. Pixels beyond the ends count as transparent.
-void boxLine(const QRgb* source, QRgb* target, int count, int stride, int radius) {
-    const int width = 2 * radius + 1;
+// `target`. Pixels beyond the ends count as transparent. `mean` holds the rounded mean of every
+// possible channel sum over the box, so no pixel pays for a division.
+void boxLine(const QRgb* source, QRgb* target, int count, int stride, int radius,
+             const std::vector<uchar>& mean) {
     int sums[4] = {0, 0, 0, 0};
     auto add = [&](int index, int sign) {
         if (index < 0 || index >= count)
@@ -41,8 +42,7 @@ void boxLine(const QRgb* source, QRgb* target, int count, int stride, int radius
         add(i, 1);
     for (int i = 0; i < count; ++i) {
         add(i + radius, 1);
-        target[i * stride] = qRgba((sums[1] + width / 2) / width, (sums[2] + width / 2) / width,
-                                   (sums[3] + width / 2) / width, (sums[0] + width / 2) / width);
+        target[i * stride] = qRgba(mean[sums[1]], mean[sums[2]], mean[sums[3]], mean[sums[0]]);
         add(i - radius, -1);
     }
 }
@@ -61,10 +61,13 @@ void blurImage(QImage& image, double sigma) {
         const int radius = (width - 1) / 2;
         if (radius == 0)
             continue;
+        std::vector<uchar> mean(size_t(255 * width + 1));
+        for (size_t sum = 0; sum < mean.size(); ++sum)
+            mean[sum] = uchar((int(sum) + width / 2) / width);
         QRgb* pixels = reinterpret_cast<QRgb*>(image.bits());
         for (int y = 0; y < h; ++y)
-            boxLine(pixels + y * line, scratch.data() + y * line, w, 1, radius);
+            boxLine(pixels + y * line, scratch.data() + y * line, w, 1, radius, mean);
         for (int x = 0; x < w; ++x)
-            boxLine(scratch.data() + x, pixels + x, h, int(line), radius);
+            boxLine(scratch.data() + x, pixels + x, h, int(line), radius, mean);
     }
 }

@@ -13,10 +13,11 @@
 namespace {
 
 // The typeface must be in place before the first text item is made, so it is loaded as soon as
-// there is an application object rather than when QML first asks for the theme.
+// there is an application object rather than when QML first asks for the theme (the faces that
+// the first frame does not draw with come after it).
 void loadFontsAtStart() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        fonts::load();
+        fonts::loadForStart();
 }
 
 } // namespace

@@ -33,8 +33,9 @@ public:
     static Theme* instance();
     static Theme* create(QQmlEngine*, QJSEngine*);
 
-    // Registers the carried Roboto faces and makes Roboto 16 px the default font. Runs by itself
-    // when the application object is made; calling it again does nothing.
+    // Registers every carried Roboto face now and makes Roboto 16 px the default font. When the
+    // application object is made, the default font and the first frame's face come by themselves,
+    // and the other faces once that frame is on screen; calling this again does nothing more.
     static bool loadFonts();
 
     bool dark() const { return m_dark; }

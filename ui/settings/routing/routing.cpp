@@ -2,6 +2,7 @@
 
 #include "audio_platform.h"
 #include "detached_task.h"
+#include "first_frame.h"
 #include "preferences.h"
 
 #include <QCoreApplication>
@@ -35,12 +36,8 @@ Routing* Routing::create(QQmlEngine*, QJSEngine*) {
     return routing;
 }
 
-void Routing::startAfterFirstFrame(QQuickWindow* window) {
-    if (!window)
-        return;
-    // frameSwapped comes from the render thread; the pass runs on the GUI thread.
-    connect(window, &QQuickWindow::frameSwapped, instance(), &Routing::start,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+void Routing::startAfterFirstFrame() {
+    first_frame::afterwards(instance(), [] { instance()->start(); });
 }
 
 void Routing::start() {

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQuickWindow>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -32,8 +31,8 @@ public:
     // The program's routing, on the program's preferences and audio platform.
     static Routing* instance();
     static Routing* create(QQmlEngine*, QJSEngine*);
-    // Starts the program's routing once the window has drawn its first frame.
-    Q_INVOKABLE static void startAfterFirstFrame(QQuickWindow* window);
+    // Starts the program's routing once the window has drawn its first frame (first_frame.h).
+    Q_INVOKABLE static void startAfterFirstFrame();
 
     // Runs the first pass now and one more on every later change of either device choice, and
     // lists the devices again whenever the platform says they changed.
