@@ -77,7 +77,7 @@ Rectangle {
                 id: screenLoader
 
                 width: flickable.width
-                height: Math.max(flickable.height, item ? item.implicitHeight : 0)
+                height: Math.max(flickable.height, (screenLoader.item as Item)?.implicitHeight ?? 0)
                 sourceComponent: frame.screen
                 onLoaded: flickable.contentY = 0
             }
@@ -85,7 +85,7 @@ Rectangle {
             // A screen asks for what it has just shown, such as a message under a field. (The
             // frame's loader holds the navigation's screen loader, which holds the screen.)
             Connections {
-                target: screenLoader.item ? screenLoader.item.item : null
+                target: (screenLoader.item as ScreenLoader)?.item ?? null
                 ignoreUnknownSignals: true
 
                 function onRevealRequested(item) {
