@@ -1,5 +1,6 @@
 import QtQuick
 import Zarnu.Theme
+import Zarnu.Frame
 
 // The window frame: the title bar over the content area, which shows `screen` at its full width
 // and scrolls vertically when the screen is taller. A screen tells its height through its
