@@ -1,5 +1,6 @@
 import QtQuick
 import Zarnu.Theme
+import Zarnu.Frame
 
 // The window frame: the title bar over the content area, which shows `screen` at its full width
 // and scrolls vertically when the screen is taller. A screen tells its height through its
@@ -77,7 +78,7 @@ Rectangle {
                 id: screenLoader
 
                 width: flickable.width
-                height: Math.max(flickable.height, item ? item.implicitHeight : 0)
+                height: Math.max(flickable.height, (screenLoader.item as Item)?.implicitHeight ?? 0)
                 sourceComponent: frame.screen
                 onLoaded: flickable.contentY = 0
             }
@@ -85,7 +86,7 @@ Rectangle {
             // A screen asks for what it has just shown, such as a message under a field. (The
             // frame's loader holds the navigation's screen loader, which holds the screen.)
             Connections {
-                target: screenLoader.item ? screenLoader.item.item : null
+                target: (screenLoader.item as ScreenLoader)?.item ?? null
                 ignoreUnknownSignals: true
 
                 function onRevealRequested(item) {

@@ -46,13 +46,14 @@ Item {
         onClicked: mouse => mouse.button === Qt.BackButton ? Navigation.back() : Navigation.forward()
     }
 
+    // Qt 6.4's qmllint cannot look up StandardKey, which QtQuick exports as a value type.
     Shortcut {
-        sequences: [StandardKey.Back]
+        sequences: [StandardKey.Back] // qmllint disable unqualified
         onActivated: Navigation.back()
     }
 
     Shortcut {
-        sequences: [StandardKey.Forward]
+        sequences: [StandardKey.Forward] // qmllint disable unqualified
         onActivated: Navigation.forward()
     }
 }

@@ -58,7 +58,8 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 32
                 height: 32
-                sourceSize: Qt.size(32, 32)
+                sourceSize.width: 32
+                sourceSize.height: 32
                 source: "logo.svg"
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "logo"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zarnu.Theme
 import Zarnu.Settings
@@ -12,7 +13,7 @@ Item {
     property alias value: pickerModel.value
     property string placeholder
     // Height limit of the open list; it scrolls beyond that.
-    property real maximumListHeight: Number.POSITIVE_INFINITY
+    property real maximumListHeight: Infinity
     readonly property alias model: pickerModel
     readonly property bool open: overlay.visible
     readonly property string shownText: pickerModel.showsPlaceholder ? placeholder : pickerModel.shownText

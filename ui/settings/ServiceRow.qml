@@ -20,8 +20,9 @@ SettingsRow {
     // The message appears below the field, which may sit at the bottom of the page: once its
     // bindings have settled it is scrolled into view.
     onOtherSpaceProblemChanged: {
+        // Qt 6.4 declares Qt.callLater as a plain property, which its qmllint then doubts.
         if (otherSpaceProblem !== "")
-            Qt.callLater(() => row.revealRequested(otherSpaceProblemText));
+            Qt.callLater(() => row.revealRequested(otherSpaceProblemText)); // qmllint disable type
     }
 
     function enterOtherSpace() {

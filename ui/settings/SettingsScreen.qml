@@ -1,5 +1,4 @@
 import QtQuick
-import Zarnu.Theme
 import Zarnu.Settings
 import Zarnu.Frame
 import Zarnu.Service

@@ -17,7 +17,7 @@ SequentialAnimation {
     property string property
     property real low
     property real high
-    property bool onScreen: true
+    property bool inView: true
     property int steps: 20
 
     property real wave: 0
@@ -37,7 +37,7 @@ SequentialAnimation {
 
     loops: Animation.Infinite
     running: true
-    paused: running && !onScreen
+    paused: running && !inView
     onWaveChanged: step = Math.round(wave * steps)
     onStarted: step = 0
 

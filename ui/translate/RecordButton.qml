@@ -18,7 +18,7 @@ Item {
 
     readonly property alias tooltipOpen: opening.open
     // False while the window is minimized, hidden or fully covered: the pulse then holds still.
-    readonly property bool onScreen: Window.visibility !== Window.Minimized
+    readonly property bool inView: Window.visibility !== Window.Minimized
                                      && Window.visibility !== Window.Hidden && !WindowCover.covered
     readonly property alias tooltip: tip
 
@@ -406,14 +406,14 @@ Item {
     Pulse {
         id: haloPulse
         target: halo
-        onScreen: root.onScreen
+        inView: root.inView
         property: "scale"
         low: 1
         high: 1.1
     }
     Pulse {
         target: halo
-        onScreen: root.onScreen
+        inView: root.inView
         property: "opacity"
         low: 0.2
         high: 0.4
@@ -421,14 +421,14 @@ Item {
     Pulse {
         id: highlightPulse
         target: highlight
-        onScreen: root.onScreen
+        inView: root.inView
         property: "scale"
         low: 0.8
         high: 0.85
     }
     Pulse {
         target: highlight
-        onScreen: root.onScreen
+        inView: root.inView
         property: "opacity"
         low: 0.4
         high: 0.6

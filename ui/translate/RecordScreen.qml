@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Window
 import Zarnu.Frame
-import Zarnu.Theme
 // The screen is loaded by its address, so its own module's C++ types come in by name.
 import Zarnu.Translate
 

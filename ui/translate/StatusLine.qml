@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zarnu.Theme
 // Loaded from the screen by its address, so its own module's C++ types come in by name.
