@@ -43,8 +43,17 @@ void SpaceProcess::kill() {
 }
 
 bool SpaceProcess::waitForCleanExit() {
-    return m_process.waitForFinished(waitMs) && m_process.exitStatus() == QProcess::NormalExit &&
-           m_process.exitCode() == 0;
+    // waitForFinished() is false for a process already seen to end.
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(waitMs)) {
+        qWarning("The Space is still running.");
+        return false;
+    }
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+        qWarning("The Space ended with status %d, code %d.", int(m_process.exitStatus()),
+                 m_process.exitCode());
+        return false;
+    }
+    return true;
 }
 
 QString SpaceProcess::base() const {
