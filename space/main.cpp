@@ -164,36 +164,32 @@ int main(int argc, char* argv[]) {
     static const QRegularExpression pathPattern(QStringLiteral("^(/[A-Za-z0-9._~-]+)*$"));
     if (!pathPattern.match(prefix).hasMatch())
         return fail(QStringLiteral("--api-prefix takes a path such as /gradio_api"));
-    const std::optional<int> heartbeatMs = numberAtLeast(parser, heartbeat, 1);
-    if (!heartbeatMs)
-        return fail(wantsNumber(heartbeat, 1));
-    const std::optional<int> generateMs = numberAtLeast(parser, generate, 0);
-    if (!generateMs)
-        return fail(wantsNumber(generate, 0));
-    const std::optional<int> requestMs = numberAtLeast(parser, requestTime, 1);
-    if (!requestMs)
-        return fail(wantsNumber(requestTime, 1));
-    const std::optional<int> answerMs = numberAtLeast(parser, answerTime, 1);
-    if (!answerMs)
-        return fail(wantsNumber(answerTime, 1));
-    const std::optional<int> keepMs = numberAtLeast(parser, keepFiles, 1);
-    if (!keepMs)
-        return fail(wantsNumber(keepFiles, 1));
+    SpaceServer::Options options;
+    // The times in milliseconds, each with the least it may be.
+    const struct {
+        const QCommandLineOption& option;
+        int least;
+        std::chrono::milliseconds& time;
+    } times[] = {{heartbeat, 1, options.heartbeat},
+                 {generate, 0, options.generationPace},
+                 {requestTime, 1, options.http.requestTime},
+                 {answerTime, 1, options.answerTime},
+                 {keepFiles, 1, options.keepFiles}};
+    for (const auto& [option, least, time] : times) {
+        const std::optional<int> milliseconds = numberAtLeast(parser, option, least);
+        if (!milliseconds)
+            return fail(wantsNumber(option, least));
+        time = std::chrono::milliseconds(*milliseconds);
+    }
     QString problem;
     std::unique_ptr<Engine> chosen = makeEngine(parser.value(engine), &problem);
     if (!chosen)
         return fail(problem);
 
-    SpaceServer::Options options;
     options.queued = !parser.isSet(noQueue);
     options.queueSize = *capacity;
     options.protocol = *chosenProtocol;
     options.apiPrefix = prefix;
-    options.heartbeat = std::chrono::milliseconds(*heartbeatMs);
-    options.generationPace = std::chrono::milliseconds(*generateMs);
-    options.http.requestTime = std::chrono::milliseconds(*requestMs);
-    options.answerTime = std::chrono::milliseconds(*answerMs);
-    options.keepFiles = std::chrono::milliseconds(*keepMs);
     options.secret = secret;
     options.runNamed = !parser.isSet(s2stOnly);
     SpaceServer server(std::move(chosen), options);
