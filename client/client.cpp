@@ -146,8 +146,9 @@ QCoro::Task<std::shared_ptr<Client>> client(QString reference, ClientOptions opt
         if (report)
             report(record);
     };
-    const QJsonObject last = co_await pollStatus(
-        location.space_id, location.space_id.count('/') == 1, forward, options.wake_limit);
+    const QJsonObject last =
+        co_await pollStatus(location.space_id, location.space_id.count('/') == 1, forward,
+                            options.wake_limit, options.stop);
     if (last.value("load_status").toString() == "error")
         throw Error(last.value("message").toString());
 

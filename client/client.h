@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace gradio {
 
@@ -25,6 +26,8 @@ struct ClientOptions {
     bool normalise_files = true;
     // How long to wait for a sleeping or building Space to wake up; no limit when empty.
     std::optional<std::chrono::milliseconds> wake_limit;
+    // Ends the wait for a sleeping or building Space early, once its owner no longer needs it.
+    std::stop_token stop;
 };
 
 // A connection to a Gradio application: its configuration, API description and session hash,

@@ -43,7 +43,8 @@ QCoro::Task<bool> checkDiscussions(QString spaceId) {
 
 QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
                                     std::function<void(const QJsonObject&)> report,
-                                    std::optional<std::chrono::milliseconds> limit) {
+                                    std::optional<std::chrono::milliseconds> limit,
+                                    std::stop_token stop) {
     const QString path = isHubId ? "/api/spaces/" + spaceId : "/api/spaces/by-subdomain/" + spaceId;
     QElapsedTimer waiting;
     waiting.start();
@@ -112,7 +113,17 @@ QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
         pause.setSingleShot(true);
         pause.setTimerType(Qt::PreciseTimer);
         pause.start(std::chrono::milliseconds(1000));
-        co_await pause;
+        {
+            // Runs at once when the stop came earlier; the pause then ends on the next turn.
+            const std::stop_callback stopped(stop, [&pause] { pause.start(0); });
+            co_await pause;
+        }
+        if (stop.stop_requested()) {
+            const QJsonObject stopped =
+                statusRecord("error", "error", "Stopped waiting for the space to wake up.", stage);
+            report(stopped);
+            co_return stopped;
+        }
     }
 }
 

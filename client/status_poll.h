@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 namespace gradio {
 
@@ -16,10 +17,11 @@ bool discussionsEnabledByHeader(const QString& header, bool present);
 QCoro::Task<bool> checkDiscussions(QString spaceId);
 
 // Watches the hub's status of a Space, reporting each record, polling every second while it
-// sleeps or builds, for at most `limit` when one is given. Returns the last record: "running"
-// (load_status "complete") or one with load_status "error".
+// sleeps or builds, for at most `limit` when one is given and until `stop` is requested. Returns
+// the last record: "running" (load_status "complete") or one with load_status "error".
 QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
                                     std::function<void(const QJsonObject&)> report,
-                                    std::optional<std::chrono::milliseconds> limit = {});
+                                    std::optional<std::chrono::milliseconds> limit = {},
+                                    std::stop_token stop = {});
 
 } // namespace gradio

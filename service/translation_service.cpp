@@ -83,7 +83,16 @@ TranslationService::TranslationService(QObject* parent) : QObject(parent) {
     connect(&m_wakeTimer, &QTimer::timeout, this, &TranslationService::wakeLimitReached);
 }
 
-TranslationService::~TranslationService() = default;
+TranslationService::~TranslationService() {
+    // Nobody is left to hear the answer: the connection stops waking the Space, and the Space
+    // stops the job under way.
+    m_stop.request_stop();
+    if (m_request && !m_request->settled && m_request->job) {
+        // Settled first, so that the job's last event reports nothing to this half-gone service.
+        m_request->settled = true;
+        startDetached(m_request->job->cancel(), QStringLiteral("Cancelling the job failed"));
+    }
+}
 
 namespace {
 QPointer<TranslationService> installedService;
@@ -167,6 +176,7 @@ QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
                                               "\"Other Space…\" in the settings."));
         gradio::ClientOptions options;
         options.hf_token = target.local ? target.local->secret() : target.token;
+        options.stop = m_stop.get_token();
         options.status_callback = [self](const QJsonObject& record) {
             if (self)
                 self->connectionRecord(record);

@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <memory>
+#include <stop_token>
 
 namespace gradio {
 class Client;
@@ -162,4 +163,6 @@ private:
     QString m_recordStatus;
     std::chrono::milliseconds m_wakeLimit = std::chrono::minutes(5);
     QTimer m_wakeTimer;
+    // Requested when the service goes: a connection still waking a Space gives up.
+    std::stop_source m_stop;
 };

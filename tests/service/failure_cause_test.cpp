@@ -3,6 +3,7 @@
 // where no Space answers, a Space that turns the job away or fails it with its own words, and
 // languages the Space does not offer.
 #include "audio_fixture.h"
+#include "detached_task.h"
 #include "fixtures.h"
 #include "scripted_spaces.h"
 #include "service_error.h"
@@ -41,7 +42,12 @@ class FailureCauseTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { qunsetenv("ZARNU_HUB"); }
+    // No case leaves work behind once its service is gone.
+    void cleanup() {
+        qunsetenv("ZARNU_HUB");
+        finishBackgroundWork(3s);
+        QCOMPARE(detachedTasksRunning(), 0);
+    }
 
     // A Space the hub knows but whose own address does not answer: the hub's stage decides.
     void hubStageNamesTheCause_data() {
@@ -84,6 +90,26 @@ private slots:
         QCOMPARE(failureOf(service, "English", "French").first, cause);
         QCOMPARE(seen, stages);
         QCOMPARE(service.failureCause(), cause);
+    }
+
+    // A service that goes while its connection still waits for a sleeping Space: the waiting
+    // ends with it, though the hub still answers.
+    void aServiceGoneStopsWakingItsSpace() {
+        TestServer silentSpace;
+        TestServer hub;
+        hub.routeJson("/api/spaces/owner/demo/host", QJsonObject{{"host", silentSpace.address()}});
+        hub.routeJson(
+            "/api/spaces/owner/demo",
+            QJsonObject{{"id", "owner/demo"}, {"runtime", QJsonObject{{"stage", "SLEEPING"}}}});
+        qputenv("ZARNU_HUB", hub.address().toUtf8());
+        {
+            TranslationService service(nullptr);
+            service.setWakeLimit(300ms);
+            service.setTarget({QStringLiteral("owner/demo"), nullptr, QString()});
+            QCOMPARE(failureOf(service, "English", "French").first, FailureCause::WakeTimeout);
+        }
+        finishBackgroundWork(3s);
+        QCOMPARE(detachedTasksRunning(), 0);
     }
 
     void spaceAnswersNamesTheCause_data() {
