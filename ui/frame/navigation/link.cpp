@@ -22,6 +22,12 @@ Link::Link(QQuickItem* parent) : QQuickItem(parent) {
     connect(this, &QQuickItem::childrenRectChanged, this, &Link::fitChildren);
 }
 
+// The item's own destructor announces a new children's box as its children go, when this part of
+// the object is already gone.
+Link::~Link() {
+    disconnect(this, &QQuickItem::childrenRectChanged, this, &Link::fitChildren);
+}
+
 void Link::setTarget(const QString& target) {
     if (target == m_target)
         return;

@@ -13,6 +13,7 @@ class Link : public QQuickItem {
 
 public:
     explicit Link(QQuickItem* parent = nullptr);
+    ~Link() override;
 
     QString target() const { return m_target; }
     void setTarget(const QString& target);
