@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <exception>
 
@@ -43,4 +44,8 @@ void finishBackgroundWork(std::chrono::milliseconds limit) {
         loop.exec();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A network reply deleted just now queues its end on Qt's HTTP thread, and Qt stops that
+    // thread with the program's network manager without running what is still queued there: what
+    // the reply held would be lost. A moment here lets that thread take it.
+    QThread::msleep(50);
 }

@@ -14,6 +14,6 @@ int detachedTasksRunning();
 
 // For a program's last moments, once its event loop has ended: runs the loop on until every
 // detached task has ended, or `limit` has passed, then deletes the objects whose deletion was
-// deferred. A task still suspended when the program ends is never resumed, and what it holds is
-// lost.
+// deferred and gives the libraries' own threads a moment to take what those deletions queued. A
+// task still suspended when the program ends is never resumed, and what it holds is lost.
 void finishBackgroundWork(std::chrono::milliseconds limit);

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -23,6 +24,11 @@ QCoro::Task<> failAtOnce() {
 
 QCoro::Task<> finishAfter(std::chrono::milliseconds time, bool* finished) {
     co_await QCoro::sleepFor(time);
+    *finished = true;
+}
+
+QCoro::Task<> finishWhen(QTimer* timer, bool* finished) {
+    co_await timer;
     *finished = true;
 }
 
@@ -53,13 +59,19 @@ private slots:
         bool quick = false;
         bool stuck = false;
         startDetached(finishAfter(50ms, &quick), QStringLiteral("Quick"));
-        startDetached(finishAfter(1h, &stuck), QStringLiteral("Stuck"));
+        QTimer stuckUntil;
+        stuckUntil.setSingleShot(true);
+        stuckUntil.start(1h);
+        startDetached(finishWhen(&stuckUntil, &stuck), QStringLiteral("Stuck"));
         QElapsedTimer waited;
         waited.start();
         finishBackgroundWork(500ms);
         QVERIFY(quick);
         QVERIFY(!stuck);
         QVERIFY(waited.elapsed() >= 400);
+        // Let go, so that it does not outlive the test.
+        stuckUntil.start(0);
+        QTRY_VERIFY(stuck);
     }
 };
 
