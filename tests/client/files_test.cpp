@@ -110,9 +110,9 @@ private slots:
         QList<gradio::FileValue> files;
         for (int i = 0; i < 2500; ++i)
             files.append({QByteArray::number(i), "text/plain", QString("f%1.txt").arg(i)});
-        // Qt takes a few seconds to stream a thousand parts (a minute and more in the sanitizer
-        // build): the default limit, not the short one.
-        gradio::settings::setRequestLimit(30s);
+        // Qt takes a few seconds to stream a thousand parts, and half a minute or more in the
+        // sanitizer build on a busy machine: as long as a file's whole deadline.
+        gradio::settings::setRequestLimit(gradio::settings::fileDeadline());
         const QJsonObject result = await(gradio::upload_files(server.address(), files, {}), 180000);
         gradio::settings::setRequestLimit(2s);
         const auto uploads = server.requestsTo("/upload");

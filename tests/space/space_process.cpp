@@ -7,6 +7,11 @@
 #include <QTest>
 #include <QWebSocket>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace {
 constexpr int waitMs = 10'000;
 }
@@ -19,6 +24,10 @@ SpaceProcess::SpaceProcess(const QStringList& arguments, const QByteArray& secre
         environment.insert(QStringLiteral("ZARNU_SPACE_SECRET"), QString::fromLatin1(secret));
         m_process.setProcessEnvironment(environment);
     }
+#ifdef Q_OS_LINUX
+    // A test that dies leaves no Space behind, which would hold the test's output open.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     m_process.start(QStringLiteral(ZARNU_SPACE_EXECUTABLE),
                     QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     if (!m_process.waitForStarted(waitMs))
