@@ -361,6 +361,12 @@ void ShellTest::failureWhileMakingAScreenShowsTheErrorScreen_data() {
 void ShellTest::failureWhileMakingAScreenShowsTheErrorScreen() {
     QFETCH(QString, file);
     QFETCH(QString, cause);
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's object creator is not safe against exceptions: what it made before the throw is never
+    // freed, and LeakSanitizer would fail the run for Qt's loss.
+    if (file == QLatin1String("ThrowingConstructor.qml"))
+        QSKIP("a C++ exception thrown through Qt's object creator leaks what Qt made before it");
+#endif
     useTestScreens();
     screen_table::overrideForTesting(Screen::Settings, testScreen(file));
     m_log->clear();
