@@ -22,11 +22,6 @@ QCoro::Task<> failAtOnce() {
     co_return;
 }
 
-QCoro::Task<> finishAfter(std::chrono::milliseconds time, bool* finished) {
-    co_await QCoro::sleepFor(time);
-    *finished = true;
-}
-
 QCoro::Task<> finishWhen(QTimer* timer, bool* finished) {
     co_await timer;
     *finished = true;
@@ -58,7 +53,10 @@ private slots:
     void theEndWaitsForTasksUnderWayWithinItsLimit() {
         bool quick = false;
         bool stuck = false;
-        startDetached(finishAfter(50ms, &quick), QStringLiteral("Quick"));
+        QTimer quickUntil;
+        quickUntil.setSingleShot(true);
+        quickUntil.start(50ms);
+        startDetached(finishWhen(&quickUntil, &quick), QStringLiteral("Quick"));
         QTimer stuckUntil;
         stuckUntil.setSingleShot(true);
         stuckUntil.start(1h);

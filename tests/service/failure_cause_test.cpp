@@ -36,6 +36,16 @@ std::pair<FailureCause, QString> failureOf(TranslationService& service, const QS
     return {FailureCause::Other, QStringLiteral("(translated)")};
 }
 
+// A hub that knows the Space "owner/demo" at `space`, in the given stage, and is the one the
+// client asks.
+void serveHub(TestServer& hub, const TestServer& space, const QString& stage) {
+    hub.routeJson("/api/spaces/owner/demo/host", QJsonObject{{"host", space.address()}});
+    hub.routeJson("/api/spaces/owner/demo",
+                  QJsonObject{{"id", "owner/demo"}, {"runtime", QJsonObject{{"stage", stage}}}});
+    hub.route("HEAD", "/api/spaces/owner/demo/discussions", TestServer::Response{});
+    qputenv("ZARNU_HUB", hub.address().toUtf8());
+}
+
 } // namespace
 
 class FailureCauseTest : public QObject {
@@ -72,12 +82,7 @@ private slots:
         QFETCH(QList<Stage>, stages);
         TestServer silentSpace;
         TestServer hub;
-        hub.routeJson("/api/spaces/owner/demo/host", QJsonObject{{"host", silentSpace.address()}});
-        hub.routeJson(
-            "/api/spaces/owner/demo",
-            QJsonObject{{"id", "owner/demo"}, {"runtime", QJsonObject{{"stage", hubStage}}}});
-        hub.route("HEAD", "/api/spaces/owner/demo/discussions", TestServer::Response{});
-        qputenv("ZARNU_HUB", hub.address().toUtf8());
+        serveHub(hub, silentSpace, hubStage);
 
         TranslationService service(nullptr);
         service.setWakeLimit(1500ms);
@@ -97,11 +102,7 @@ private slots:
     void aServiceGoneStopsWakingItsSpace() {
         TestServer silentSpace;
         TestServer hub;
-        hub.routeJson("/api/spaces/owner/demo/host", QJsonObject{{"host", silentSpace.address()}});
-        hub.routeJson(
-            "/api/spaces/owner/demo",
-            QJsonObject{{"id", "owner/demo"}, {"runtime", QJsonObject{{"stage", "SLEEPING"}}}});
-        qputenv("ZARNU_HUB", hub.address().toUtf8());
+        serveHub(hub, silentSpace, "SLEEPING");
         {
             TranslationService service(nullptr);
             service.setWakeLimit(300ms);
