@@ -195,13 +195,12 @@ std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList
         Headers headers;
         if (!m_options.hf_token.isEmpty())
             headers.append({"Authorization", "Bearer " + m_options.hf_token.toUtf8()});
-        m_session = std::make_shared<SseSession>(apiBase(), m_sessionHash, headers,
-                                                 m_dialect.closesStream());
+        m_session = std::make_shared<SseSession>(apiBase(), m_sessionHash, headers);
     }
     JobContext context{appBase(),     apiBase(),          queueBase() + m_dialect.apiPrefix,
                        m_sessionHash, m_options.hf_token, m_jwt,
                        m_config,      description,        m_options.normalise_files,
-                       m_dialect,     m_session};
+                       m_dialect,     m_session,          m_options.job_limit};
     startDetached(runJob(std::move(context), job, data, event_data),
                   QStringLiteral("A job failed"));
     return job;

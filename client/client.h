@@ -28,6 +28,9 @@ struct ClientOptions {
     std::optional<std::chrono::milliseconds> wake_limit;
     // Ends the wait for a sleeping or building Space early, once its owner no longer needs it.
     std::stop_token stop;
+    // How long one job may run in all, however lively its server stays (heartbeats, progress),
+    // besides the limit on silence; no limit when empty. Generous, for callers that show the wait.
+    std::optional<std::chrono::milliseconds> job_limit = std::chrono::minutes(10);
 };
 
 // A connection to a Gradio application: its configuration, API description and session hash,

@@ -30,6 +30,8 @@ void Job::destroy() {
 }
 
 void Job::emitEvent(QJsonObject event) {
+    if (m_givenUp)
+        return;
     event.insert("endpoint", m_endpoint);
     event.insert("fn_index", m_fnIndex);
     const QString type = event.value("type").toString();
@@ -50,6 +52,15 @@ void Job::statusUpdate(QJsonObject fields, bool queue) {
     emitEvent(std::move(fields));
     if (error)
         closeSocket();
+}
+
+void Job::giveUp(const QString& message, bool queue) {
+    // A job already ending (completed, failed, cancelled) keeps its own outcome.
+    if (m_completion || m_closeRequested || m_finished)
+        return;
+    emitEvent({{"type", "status"}, {"stage", "error"}, {"message", message}, {"queue", queue}});
+    m_givenUp = true;
+    closeSocket();
 }
 
 void Job::attachSocket(QWebSocket* socket) {

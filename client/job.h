@@ -53,6 +53,9 @@ public:
     void emitEvent(QJsonObject event);
     // Emits a status event unless a completion is recorded; an "error" stage closes the socket.
     void statusUpdate(QJsonObject fields, bool queue);
+    // Ends a job still running with an error status, as its time limit does: its socket or stream
+    // is closed, and nothing that comes later (a late HTTP reply) is reported.
+    void giveUp(const QString& message, bool queue);
     void recordCompletion(QJsonObject completion) { m_completion = std::move(completion); }
     const std::optional<QJsonObject>& completion() const { return m_completion; }
     bool cancelled() const { return m_cancelled; }
@@ -89,6 +92,7 @@ private:
     bool m_cancelled = false;
     bool m_closeRequested = false;
     bool m_finished = false;
+    bool m_givenUp = false;
     QList<std::function<void()>> m_finishCallbacks;
 };
 

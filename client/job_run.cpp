@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -45,7 +46,12 @@ QCoro::Task<> runHttp(JobContext context, std::shared_ptr<Job> job, QJsonObject 
         const PostResult reply = co_await post_data(context.apiBase + "/run" + label, request,
                                                     context.token, RequestKind::Job);
         const QJsonObject body = reply.body.toObject();
-        if (reply.status == 200) {
+        if (reply.status == 200 && !body.value("data").isArray()) {
+            job->emitEvent({{"type", "status"},
+                            {"stage", "error"},
+                            {"message", unreadableResultText()},
+                            {"queue", false}});
+        } else if (reply.status == 200) {
             job->emitEvent(dataEvent(context, body.value("data").toArray()));
             job->emitEvent({{"type", "status"},
                             {"stage", "complete"},
@@ -155,7 +161,7 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
         case SocketFeed::Kind::Message: {
             if (job->closeRequested())
                 break;
-            const QJsonObject message = QJsonDocument::fromJson(event.text.toUtf8()).object();
+            const QJsonObject& message = event.message;
             const QString kind = message.value("msg").toString();
             if (kind == "send_hash") {
                 send(socket, {{"fn_index", job->fnIndex()}, {"session_hash", context.sessionHash}});
@@ -199,6 +205,16 @@ QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList 
         QJsonObject request{{"data", values}, {"fn_index", job->fnIndex()}};
         if (eventData.isValid())
             request.insert("event_data", toJson(eventData));
+        // However lively the server keeps the job (heartbeats, progress), it ends at its limit.
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &limit, [job, queue, &context] {
+            job->giveUp(QString("The server did not finish the job within %1 s.")
+                            .arg(context.limit->count() / 1000.0),
+                        queue);
+        });
+        if (context.limit)
+            limit.start(*context.limit);
         if (queue)
             if (context.dialect.protocol == QueueProtocol::WebSocket)
                 co_await runQueue(context, job, request);

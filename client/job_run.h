@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,7 @@ struct JobContext {
     bool normaliseFiles = true;
     ServerDialect dialect;
     std::shared_ptr<SseSession> session; // the connection's shared stream (sse_v1 and later)
+    std::optional<std::chrono::milliseconds> limit; // ClientOptions::job_limit
 };
 
 // The job's whole run, after submit has returned: files, then the HTTP or the queue path.

@@ -3,8 +3,30 @@
 #include "diff_patch.h"
 #include "error.h"
 #include "files.h"
+#include "settings.h"
 
 namespace gradio {
+
+namespace {
+
+// The size of a value written out as JSON, near enough to hold it to a cap: strings count their
+// characters, other values a few bytes, lists and records their contents.
+qint64 approximateSize(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString().size() + 2;
+    qint64 size = 4;
+    if (value.isArray())
+        for (const QJsonValue& element : value.toArray())
+            size += approximateSize(element) + 1;
+    if (value.isObject()) {
+        const QJsonObject record = value.toObject();
+        for (auto it = record.begin(); it != record.end(); ++it)
+            size += it.key().size() + 4 + approximateSize(it.value());
+    }
+    return size;
+}
+
+} // namespace
 
 QueueMessages::QueueMessages(const JobContext& context, Job& job, std::function<void()> close)
     : m_context(context), m_job(job), m_close(std::move(close)) {}
@@ -75,15 +97,32 @@ void QueueMessages::generating(const QJsonObject& message) {
         m_close();
         return;
     }
+    if (!output.value("data").isArray()) {
+        fail(unreadableResultText());
+        return;
+    }
     QJsonArray outputs = output.value("data").toArray();
     // After the first full outputs, these servers send each output's edits instead.
     if (m_context.dialect.sendsEdits() && m_generated) {
+        if (outputs.size() != m_generated->size()) {
+            fail(unreadableResultText());
+            return;
+        }
         QJsonArray patched;
         try {
-            for (qsizetype i = 0; i < outputs.size(); ++i)
+            for (qsizetype i = 0; i < outputs.size(); ++i) {
+                if (!outputs.at(i).isArray())
+                    throw Error(unreadableResultText());
                 patched.append(applyDiff(m_generated->at(i), outputs.at(i).toArray()));
+            }
         } catch (const Error& error) {
             fail(error.message());
+            return;
+        }
+        // Edits can grow the outputs without end: they are held to the cap of one message.
+        if (approximateSize(patched) > settings::messageCap()) {
+            fail(QString("The server's outputs grew larger than %1 MB.")
+                     .arg(settings::messageCap() / (1024.0 * 1024.0)));
             return;
         }
         outputs = patched;
@@ -99,15 +138,19 @@ void QueueMessages::completed(const QJsonObject& message) {
                            {"code", message.value("code")},
                            {"progress_data", message.value("progress_data")},
                            {"eta", output.value("average_duration")}};
-    if (!success) {
-        // The server named no error: end the job as failed rather than silently.
-        completion.insert("message", "The job failed on the server without a message.");
+    const QJsonValue outputs = output.value("data");
+    if (!success || !outputs.isArray()) {
+        // The server named no error, or sent outputs that are no list: the job failed, and is
+        // not reported as a success without a result.
+        completion.insert("message", success ? unreadableResultText()
+                                             : QString("The job failed on the server without a "
+                                                       "message."));
         m_job.recordCompletion(completion);
         emitCompletion("error");
         return;
     }
     m_job.recordCompletion(completion);
-    emitData(output.value("data").toArray(), "complete");
+    emitData(outputs.toArray(), "complete");
 }
 
 void QueueMessages::emitCompletion(const QString& stage) {
@@ -161,6 +204,10 @@ QJsonObject dataEvent(const JobContext& context, const QJsonArray& outputs) {
 
 QString queueFullText() {
     return QString("This application is too busy. Keep trying!");
+}
+
+QString unreadableResultText() {
+    return QString("The server sent a result that cannot be read.");
 }
 
 } // namespace gradio

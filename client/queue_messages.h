@@ -41,5 +41,7 @@ QJsonObject dataEvent(const JobContext& context, const QJsonArray& outputs);
 
 // What a job gets when the queue turns it away for being full, in every protocol.
 QString queueFullText();
+// What a job gets when the server's outputs are not a list (in a record): no result can be read.
+QString unreadableResultText();
 
 } // namespace gradio

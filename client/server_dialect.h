@@ -18,7 +18,6 @@ struct ServerDialect {
 
     bool sharedStream() const { return protocol >= QueueProtocol::SseV1; }
     bool sendsEdits() const { return protocol >= QueueProtocol::SseV2; }
-    bool closesStream() const { return protocol >= QueueProtocol::SseV3; }
 };
 
 // Read from the configuration's "protocol", "api_prefix" and "version".

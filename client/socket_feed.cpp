@@ -1,49 +1,58 @@
 #include "socket_feed.h"
 
+#include "log.h"
 #include "settings.h"
 
+#include <QJsonDocument>
 #include <QWebSocket>
 
 namespace gradio {
 
 SocketFeed::SocketFeed(QWebSocket* socket, std::chrono::milliseconds limit) {
+    // Checked by the socket against each frame's announced length, before its bytes are read.
+    const auto cap = static_cast<quint64>(settings::messageCap());
+    socket->setMaxAllowedIncomingFrameSize(cap);
+    socket->setMaxAllowedIncomingMessageSize(cap);
     m_timer.setSingleShot(true);
     m_timer.setInterval(limit);
     QObject::connect(&m_timer, &QTimer::timeout, &m_context, [this] {
-        push({Kind::TimedOut, {}, false});
+        push({Kind::TimedOut, {}, {}, false});
     });
     QObject::connect(socket, &QWebSocket::connected, &m_context, [this] {
-        push({Kind::Opened, {}, false});
+        push({Kind::Opened, {}, {}, false});
     });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context,
-                     [this](const QString& text) {
-                         push({Kind::Message, text, false});
-                     });
-    QObject::connect(socket, &QWebSocket::textFrameReceived, &m_context,
-                     [this, socket](const QString& frame, bool last) {
-                         const qint64 size = m_messageSize + frame.size();
-                         m_messageSize = last ? 0 : size;
-                         if (size > settings::messageCap()) {
-                             m_messageSize = 0;
-                             push({Kind::TooLarge, {}, false});
-                             // Not from inside the socket's own signal.
-                             QMetaObject::invokeMethod(socket, &QWebSocket::abort,
-                                                       Qt::QueuedConnection);
-                         } else if (m_timer.isActive()) {
-                             m_timer.start(); // the message is still arriving
-                         }
-                     });
-    // A close frame from the server, or our own close, makes the disconnection a clean one.
-    QObject::connect(socket, &QWebSocket::aboutToClose, &m_context,
-                     [this] { m_closeFrameSeen = true; });
-    QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this] {
-        push({Kind::Closed, {}, m_closeFrameSeen});
+    QObject::connect(
+        socket, &QWebSocket::textMessageReceived, &m_context, [this](const QString& text) {
+            QJsonParseError problem;
+            const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &problem);
+            if (!document.isObject()) {
+                if (!std::exchange(m_skipped, true))
+                    qCWarning(lcClient) << "Skipping queue messages that are not JSON objects:"
+                                        << problem.errorString();
+                return;
+            }
+            push({Kind::Message, document.object(), {}, false});
+        });
+    // A close frame from the server, or our own close, makes the disconnection a clean one. The
+    // socket closes itself with "too much data" when a frame or message is beyond its cap: then
+    // the rest of it is not waited for.
+    QObject::connect(socket, &QWebSocket::aboutToClose, &m_context, [this, socket] {
+        m_closeFrameSeen = true;
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            // Not from inside the socket's own signal.
+            QMetaObject::invokeMethod(socket, &QWebSocket::abort, Qt::QueuedConnection);
+    });
+    QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket] {
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            push({Kind::TooLarge, {}, {}, false});
+        else
+            push({Kind::Closed, {}, {}, m_closeFrameSeen});
     });
     // A refused upgrade (an HTTP status, a wrong accept key, a proxy that does not upgrade) ends
     // in an error and no disconnection.
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
                      &m_context, [this, socket] {
-                         push({Kind::Failed, socket->errorString(), false});
+                         push({Kind::Failed, {}, socket->errorString(), false});
                      });
 }
 

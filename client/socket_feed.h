@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -12,16 +13,19 @@ class QWebSocket;
 namespace gradio {
 
 // What happens on a WebSocket, one event at a time, for a coroutine that reads them in order.
-// When nothing arrives for the inactivity limit (a part of a long message counts), next() yields
-// TimedOut. A message growing beyond settings::messageCap() is not taken in: the socket is dropped
-// and next() yields TooLarge.
+// Each text message that is a JSON object comes as a Message; anything else is skipped and, like
+// silence, does not count as a sign of life: when no message comes for the inactivity limit,
+// next() yields TimedOut. Neither a frame nor a message beyond settings::messageCap() is taken in,
+// even in part (the socket refuses it as its first bytes announce it): the socket is dropped and
+// next() yields TooLarge.
 class SocketFeed {
 public:
     enum class Kind { Opened, Message, Closed, Failed, TooLarge, TimedOut };
     struct Event {
         Kind kind;
-        QString text;       // for Message: the message; for Failed: the socket's error
-        bool clean = false; // for Closed: the closing handshake took place
+        QJsonObject message; // for Message
+        QString text;        // for Failed: the socket's error
+        bool clean = false;  // for Closed: the closing handshake took place
     };
 
     SocketFeed(QWebSocket* socket, std::chrono::milliseconds limit);
@@ -54,7 +58,7 @@ private:
     std::deque<Event> m_events;
     std::coroutine_handle<> m_waiter;
     bool m_closeFrameSeen = false;
-    qint64 m_messageSize = 0; // of the message arriving, in characters so far
+    bool m_skipped = false; // a message that is not a JSON object was skipped (said once)
 };
 
 } // namespace gradio

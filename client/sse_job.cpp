@@ -124,7 +124,7 @@ QCoro::Task<> runSseQueue(JobContext context, std::shared_ptr<Job> job, QJsonObj
         url.setQuery(query);
         const SseReply stream(
             url, streamHeaders(context),
-            [&feed](const QJsonObject& message) {
+            [&feed](const QJsonObject& message, qsizetype) {
                 feed.push({MessageFeed::Kind::Message, message, {}, false});
             },
             [&feed](const SseReply::End& end) { feed.push(endOfStream(end)); });

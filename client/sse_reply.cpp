@@ -18,7 +18,7 @@ constexpr int maxRedirects = 10;
 } // namespace
 
 SseReply::SseReply(const QUrl& url, const Headers& headers,
-                   std::function<void(const QJsonObject&)> onMessage,
+                   std::function<void(const QJsonObject&, qsizetype)> onMessage,
                    std::function<void(const End&)> onEnded)
     : m_url(url), m_headers(headers), m_lines(settings::messageCap()),
       m_onMessage(std::move(onMessage)), m_onEnded(std::move(onEnded)) {
@@ -146,23 +146,23 @@ void SseReply::read() {
         m_body.append(bytes.left(failureBodyLimit - m_body.size()));
         return;
     }
-    const QList<QByteArray> events = m_lines.feed(bytes);
-    if (!events.isEmpty())
-        m_timer.start();
-    for (const QByteArray& data : events) {
+    for (const QByteArray& data : m_lines.feed(bytes)) {
         QJsonParseError problem;
         const QJsonDocument document = QJsonDocument::fromJson(data, &problem);
-        // A line that is not a JSON object names no job: it is skipped, and the stream goes on.
+        // An event that is not a JSON object names no job and is no sign of life: it is skipped,
+        // and the stream goes on.
         if (!document.isObject()) {
-            qCWarning(lcClient) << "Skipped a stream event that is not a JSON object:"
-                                << problem.errorString();
+            if (!std::exchange(m_skipped, true))
+                qCWarning(lcClient)
+                    << "Skipping stream events that are not JSON objects:" << problem.errorString();
             continue;
         }
         if (!m_onMessage)
             return; // closed by an earlier message's handler
+        m_timer.start();
         // A copy: the handler may close this reply, which drops the member.
         const auto onMessage = m_onMessage;
-        onMessage(document.object());
+        onMessage(document.object(), data.size());
     }
     if (m_lines.overflowed() && m_reply) {
         End end;

@@ -14,11 +14,12 @@ class QNetworkReply;
 
 namespace gradio {
 
-// One GET of a text/event-stream: each event's JSON object goes to onMessage as it arrives; the
-// end goes to onEnded once. Until the reply's headers arrive the request's limits apply (no byte
-// for settings::requestLimit(), settings::requestDeadline() in all, also for a reply that is not a
-// stream); then the job limit: a stream that completes no event (not even a heartbeat) for that
-// long is abandoned, however steadily its bytes trickle. An event beyond settings::messageCap(),
+// One GET of a text/event-stream: each event's JSON object goes to onMessage as it arrives, with
+// the size of its text; the end goes to onEnded once. Until the reply's headers arrive the
+// request's limits apply (no byte for settings::requestLimit(), settings::requestDeadline() in
+// all, also for a reply that is not a stream); then the job limit: a stream that completes no
+// JSON object (not even a heartbeat) for that long is abandoned, however steadily its bytes, or
+// events that are not JSON objects, trickle in. An event beyond settings::messageCap(),
 // a stream cut short of its announced length, a redirect that cannot be followed end it with
 // their cause. Redirects are followed like other requests: the "Authorization" header only to
 // the origin it was given for.
@@ -36,7 +37,7 @@ public:
     };
 
     SseReply(const QUrl& url, const Headers& headers,
-             std::function<void(const QJsonObject&)> onMessage,
+             std::function<void(const QJsonObject&, qsizetype)> onMessage,
              std::function<void(const End&)> onEnded);
     ~SseReply();
     SseReply(const SseReply&) = delete;
@@ -59,13 +60,14 @@ private:
     Headers m_headers;
     int m_redirects = 0;
     QPointer<QNetworkReply> m_reply;
-    QTimer m_timer;    // inactivity: no byte before the headers, no complete event afterwards
+    QTimer m_timer;    // inactivity: no byte before the headers, no JSON object afterwards
     QTimer m_deadline; // the whole request, until a stream begins
     SseLineReader m_lines;
     bool m_isStream = false;
     qint64 m_received = 0;
+    bool m_skipped = false; // an event that is not a JSON object was skipped (said once)
     QByteArray m_body;
-    std::function<void(const QJsonObject&)> m_onMessage;
+    std::function<void(const QJsonObject&, qsizetype)> m_onMessage;
     std::function<void(const End&)> m_onEnded;
 };
 

@@ -1,6 +1,7 @@
 #include "sse_session.h"
 
 #include "log.h"
+#include "settings.h"
 
 #include <QTimer>
 #include <QUrlQuery>
@@ -8,17 +9,23 @@
 namespace gradio {
 
 namespace {
-// Messages kept for jobs not yet listening; more than this for unknown ids are dropped.
-constexpr qsizetype earlyLimit = 1000;
+// A server that closes this many new streams in a row without a word for the jobs still
+// listening has nothing pending for them: it has lost them. One new stream is enough for a job
+// that joined just as the server closed the last one.
+constexpr int emptyStreamLimit = 3;
+// What keeping a message costs besides its text (its record, its place in the table).
+constexpr qint64 keepingCost = 1024;
 } // namespace
 
-SseSession::SseSession(QString apiBase, QString sessionHash, Headers headers, bool closesStream)
+SseSession::SseSession(QString apiBase, QString sessionHash, Headers headers)
     : m_apiBase(std::move(apiBase)), m_sessionHash(std::move(sessionHash)),
-      m_headers(std::move(headers)), m_closesStream(closesStream) {}
+      m_headers(std::move(headers)) {}
 
 void SseSession::subscribe(const QString& eventId, MessageFeed* feed) {
     m_feeds.insert(eventId, feed);
-    for (const QJsonObject& message : m_early.take(eventId))
+    const Early early = m_early.take(eventId);
+    m_earlyBytes -= early.bytes;
+    for (const QJsonObject& message : early.messages)
         feed->push({MessageFeed::Kind::Message, message, {}, false});
     if (!m_open)
         openSoon();
@@ -42,6 +49,8 @@ void SseSession::openSoon() {
 
 void SseSession::open() {
     m_early.clear();
+    m_earlyBytes = 0;
+    m_earlyDropped = false;
     if (m_feeds.isEmpty()) {
         m_stream.reset();
         m_open = false;
@@ -52,21 +61,19 @@ void SseSession::open() {
     query.addQueryItem("session_hash", m_sessionHash);
     url.setQuery(query);
     m_open = true;
+    m_streamBroughtMessages = false;
     m_stream = std::make_unique<SseReply>(
-        url, m_headers, [this](const QJsonObject& message) { receive(message); },
+        url, m_headers,
+        [this](const QJsonObject& message, qsizetype size) { receive(message, size); },
         [this](const SseReply::End& end) { ended(end); });
 }
 
-void SseSession::receive(const QJsonObject& message) {
+void SseSession::receive(const QJsonObject& message, qsizetype size) {
     const QString kind = message.value("msg").toString();
     if (kind == "heartbeat")
         return; // a sign of life only: the stream's inactivity limit starts again
     if (kind == "close_stream") {
-        m_stream->close();
-        m_open = false;
-        // A job that joined after the server decided to close listens on a new stream.
-        if (!m_feeds.isEmpty())
-            openSoon();
+        closedByServer();
         return;
     }
     const QJsonValue id = message.value("event_id");
@@ -77,13 +84,42 @@ void SseSession::receive(const QJsonObject& message) {
     }
     const QString eventId = id.toString();
     if (MessageFeed* feed = m_feeds.value(eventId)) {
+        m_streamBroughtMessages = true;
         feed->push({MessageFeed::Kind::Message, message, {}, false});
-    } else if (!eventId.isEmpty() && m_early.size() < earlyLimit) {
-        m_early[eventId].append(message);
+    } else if (!eventId.isEmpty()) {
+        keepEarly(eventId, message, size);
     } else {
         // Not addressed to any job of this connection: nothing to do with it.
         qCDebug(lcClient) << "Ignored a stream message for no known job:" << kind;
     }
+}
+
+void SseSession::closedByServer() {
+    m_stream->close();
+    m_open = false;
+    if (m_feeds.isEmpty())
+        return;
+    m_emptyStreams = m_streamBroughtMessages ? 0 : m_emptyStreams + 1;
+    if (m_emptyStreams > emptyStreamLimit) {
+        endAll(QString("The server lost the job before it finished; try again."), false);
+        return;
+    }
+    // A job that joined after the server decided to close listens on a new stream.
+    openSoon();
+}
+
+void SseSession::keepEarly(const QString& eventId, const QJsonObject& message, qsizetype size) {
+    const qint64 cost = size + keepingCost;
+    if (m_earlyBytes + cost > settings::messageCap()) {
+        if (!std::exchange(m_earlyDropped, true))
+            qCWarning(lcClient) << "Dropping stream messages for no job listening: the messages "
+                                   "kept for such jobs reached their cap.";
+        return;
+    }
+    m_earlyBytes += cost;
+    Early& kept = m_early[eventId];
+    kept.messages.append(message);
+    kept.bytes += cost;
 }
 
 void SseSession::ended(const SseReply::End& end) {
@@ -107,10 +143,12 @@ void SseSession::endAll(const QString& error, bool broken) {
         m_stream->close();
         m_open = false;
     }
+    m_emptyStreams = 0;
     const auto feeds = std::exchange(m_feeds, {});
     for (MessageFeed* feed : feeds)
         feed->push({MessageFeed::Kind::Ended, {}, error, broken});
     m_early.clear();
+    m_earlyBytes = 0;
 }
 
 } // namespace gradio

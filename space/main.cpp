@@ -86,6 +86,7 @@ QString wantsNumber(const QCommandLineOption& option, int minimum) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarnu-space"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZARNU_VERSION));
     const QByteArray secret = takeSecret();
 
     QCommandLineParser parser;
@@ -95,6 +96,7 @@ int main(int argc, char* argv[]) {
                        "\"Authorization: Bearer <secret>\" (a GET may carry it as "
                        "\"?token=<secret>\" instead)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Port to listen on; 0 picks a free one."),
                                   QStringLiteral("N"), QStringLiteral("7860"));

@@ -11,8 +11,30 @@
 #include <QRegularExpression>
 
 const char* const callUsage =
-    "usage: zarnu-call REFERENCE ENDPOINT [--data JSON-ARRAY] [--file INDEX=PATH[:MEDIA-TYPE]]... "
-    "[--token-env NAME] [--wake-limit SECONDS]\n";
+    "usage: zarnu-call REFERENCE ENDPOINT [--data JSON-ARRAY] [--file INDEX=PATH[:MEDIA-TYPE]]...\n"
+    "                  [--token-env NAME] [--wake-limit SECONDS] [--job-limit SECONDS]\n"
+    "       zarnu-call --help | --version\n";
+
+const char* const callHelp =
+    "Runs one endpoint of a Gradio application or Hugging Face Space and writes every connection\n"
+    "status record and job event to standard output, one JSON object a line.\n"
+    "\n"
+    "  REFERENCE                       a hub id (owner/name), a Space address or the address of\n"
+    "                                  any Gradio server\n"
+    "  ENDPOINT                        an endpoint name such as /run, or its number (fn_index)\n"
+    "  --data JSON-ARRAY               the inputs (default [])\n"
+    "  --file INDEX=PATH[:MEDIA-TYPE]  input INDEX becomes the file at PATH; may be repeated\n"
+    "  --token-env NAME                a Hugging Face token, read from the environment variable\n"
+    "                                  NAME\n"
+    "  --wake-limit SECONDS            how long to wait for a sleeping Space to wake up (default\n"
+    "                                  600)\n"
+    "  --job-limit SECONDS             how long the job may run in all, however lively the\n"
+    "                                  server (default 600)\n"
+    "  --help                          show this text and exit\n"
+    "  --version                       show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the endpoint yields its data, 1 when the connection or the job fails,\n"
+    "2 for bad arguments.\n";
 
 namespace {
 
@@ -21,6 +43,15 @@ struct FileArgument {
     QString path;
     QString mediaType;
 };
+
+// A number of seconds from 0 (excluded) to a week, as the limits take them.
+std::optional<std::chrono::milliseconds> parseSeconds(const QString& text) {
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !(seconds > 0) || seconds > 7 * 24 * 3600)
+        return std::nullopt;
+    return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000));
+}
 
 // INDEX=PATH[:MEDIA-TYPE]; a suffix counts as a media type only when it looks like one, so
 // paths with ":" in them still work.
@@ -51,12 +82,23 @@ std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QS
     const QCommandLineOption tokenOption(QStringLiteral("token-env"), {}, QStringLiteral("NAME"));
     const QCommandLineOption wakeOption(QStringLiteral("wake-limit"), {}, QStringLiteral("SECONDS"),
                                         QStringLiteral("600"));
+    const QCommandLineOption jobOption(QStringLiteral("job-limit"), {}, QStringLiteral("SECONDS"),
+                                       QStringLiteral("600"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(QStringLiteral("version"));
     QCommandLineParser parser;
-    parser.addOptions({dataOption, fileOption, tokenOption, wakeOption});
+    parser.addOptions(
+        {dataOption, fileOption, tokenOption, wakeOption, jobOption, helpOption, versionOption});
     // parse() skips the first entry as the program name.
     if (!parser.parse(QStringList{QStringLiteral("zarnu-call")} + arguments)) {
         error = parser.errorText();
         return std::nullopt;
+    }
+    CallArguments call;
+    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
+        call.action = parser.isSet(helpOption) ? CallArguments::Action::ShowHelp
+                                               : CallArguments::Action::ShowVersion;
+        return call;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
@@ -64,7 +106,6 @@ std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QS
         return std::nullopt;
     }
 
-    CallArguments call;
     call.reference = positional[0];
     bool isNumber = false;
     const int fnIndex = positional[1].toInt(&isNumber);
@@ -101,14 +142,16 @@ std::optional<CallArguments> parseCallArguments(const QStringList& arguments, QS
             gradio::FileValue{content, mediaType, QFileInfo(file.path).fileName()});
     }
 
-    bool wakeLimitRead = false;
-    const double wakeSeconds = parser.value(wakeOption).toDouble(&wakeLimitRead);
-    if (!wakeLimitRead || wakeSeconds <= 0 || wakeSeconds > 7 * 24 * 3600) {
-        error = QStringLiteral("--wake-limit takes a number of seconds, not \"%1\".")
-                    .arg(parser.value(wakeOption));
-        return std::nullopt;
+    for (const auto& [option, limit] :
+         {std::pair{&wakeOption, &call.wakeLimit}, std::pair{&jobOption, &call.jobLimit}}) {
+        const auto seconds = parseSeconds(parser.value(*option));
+        if (!seconds) {
+            error = QStringLiteral("--%1 takes a number of seconds, not \"%2\".")
+                        .arg(option->names().constFirst(), parser.value(*option));
+            return std::nullopt;
+        }
+        *limit = *seconds;
     }
-    call.wakeLimit = std::chrono::milliseconds(static_cast<qint64>(wakeSeconds * 1000));
 
     const QString tokenVariable = parser.value(tokenOption);
     if (!tokenVariable.isEmpty()) {

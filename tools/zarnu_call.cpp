@@ -33,6 +33,7 @@ QCoro::Task<int> call(CallArguments arguments) {
     options.hf_token = arguments.token;
     options.status_callback = writeConnectionStatus;
     options.wake_limit = arguments.wakeLimit;
+    options.job_limit = arguments.jobLimit;
     try {
         const QString reference = arguments.reference;
         const auto handle = co_await gradio::client(reference, options);
@@ -66,6 +67,16 @@ int main(int argc, char** argv) {
         writeError(error);
         std::fputs(callUsage, stderr);
         return 2;
+    }
+    if (arguments->action == CallArguments::Action::ShowHelp) {
+        std::fputs(callUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(callHelp, stdout);
+        return 0;
+    }
+    if (arguments->action == CallArguments::Action::ShowVersion) {
+        std::puts("zarnu-call " ZARNU_VERSION);
+        return 0;
     }
     // Diagnostics go to standard error; standard output holds only the JSON lines.
     QTimer::singleShot(0, &app, [&app, arguments = *arguments] {

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <cmath>
 
 QByteArray recording() {
@@ -37,7 +38,8 @@ CallResult runCall(const QStringList& arguments, const QProcessEnvironment& envi
         process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZARNU_CALL_EXECUTABLE), arguments);
     CallResult result;
-    if (!process.waitForFinished(60000)) {
+    // The event loop runs meanwhile: the server may be this process's own.
+    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 60000)) {
         process.kill();
         process.waitForFinished();
         return result;

@@ -26,4 +26,5 @@ struct CallResult {
     QByteArray out, err;
 };
 
+// Runs zarnu-call to its end (a minute at most), with the event loop running meanwhile.
 CallResult runCall(const QStringList& arguments, const QProcessEnvironment& environment = {});

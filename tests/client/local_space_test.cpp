@@ -107,6 +107,8 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"SPACE", "/run", "--verbose"} << 2 << "";
         QTest::newRow("wake limit not a number")
             << QStringList{"SPACE", "/run", "--wake-limit", "soon"} << 2 << "";
+        QTest::newRow("job limit not above 0")
+            << QStringList{"SPACE", "/run", "--job-limit", "0"} << 2 << "";
         QTest::newRow("unknown endpoint") << QStringList{"SPACE", "/nothing"} << 1 << "";
         QTest::newRow("job fails on the server")
             << QStringList{"SPACE", "/run", "--data", "[\"S2ST\"]"} << 1 << "error";

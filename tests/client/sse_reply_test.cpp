@@ -34,7 +34,8 @@ struct Reading {
 Reading readStream(const QString& url, const gradio::Headers& headers = {}) {
     Reading reading;
     gradio::SseReply reply(
-        QUrl(url), headers, [&](const QJsonObject& message) { reading.messages.append(message); },
+        QUrl(url), headers,
+        [&](const QJsonObject& message, qsizetype) { reading.messages.append(message); },
         [&](const gradio::SseReply::End& end) { reading.end = end; });
     if (!QTest::qWaitFor([&] { return reading.end.has_value(); }, 20000))
         qWarning() << "The stream did not end.";

@@ -136,6 +136,17 @@ void TestServer::readHttp(QTcpSocket* socket) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
         for (const auto& [name, value] : response.headers)
             out += name + ": " + value + "\r\n";
+        if (response.pieces) {
+            if (response.status != 101)
+                out += "Connection: close\r\n";
+            socket->write(out + "\r\n");
+            // The connection is the body's from now on: nothing more is read as a request.
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            m_buffers.remove(socket);
+            sendPieces(socket, std::make_shared<std::function<QByteArray()>>(response.pieces),
+                       response.paceMs);
+            return;
+        }
         const qsizetype announced =
             response.announcedLength >= 0 ? response.announcedLength : response.body.size();
         out += "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n";
@@ -165,6 +176,27 @@ void TestServer::trickle(QTcpSocket* socket, QByteArray rest, int intervalMs) {
     QTimer::singleShot(intervalMs, socket, [this, socket, rest, intervalMs] {
         trickle(socket, rest.mid(1), intervalMs);
     });
+}
+
+void TestServer::sendPieces(QTcpSocket* socket, std::shared_ptr<std::function<QByteArray()>> pieces,
+                            int paceMs) {
+    // At most this much waits in the socket, so that a body of any size costs this process little.
+    constexpr qint64 waiting = 256 * 1024;
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    int wait = paceMs;
+    if (socket->bytesToWrite() > waiting) {
+        wait = 1;
+    } else {
+        const QByteArray piece = (*pieces)();
+        if (piece.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(piece);
+    }
+    QTimer::singleShot(wait, socket,
+                       [this, socket, pieces, paceMs] { sendPieces(socket, pieces, paceMs); });
 }
 
 void TestServer::startSocket(QWebSocket* socket) {

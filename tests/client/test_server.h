@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QWebSocketServer>
 #include <functional>
+#include <memory>
 
 // A loopback HTTP and WebSocket server whose every answer a test scripts: hub records, Space
 // configurations, failures, silence, and the queue's messages step by step. It records every
@@ -36,6 +37,12 @@ public:
         // a reply cut short. Negative: announce the body's own length.
         qsizetype announcedLength = -1;
         int trickleMs = 0; // send the body one byte at a time, this long apart
+        // A body of any length, made as it goes out: each call gives the next piece, sent once
+        // the client has taken in most of the last; an empty piece ends the body and closes the
+        // connection. No length is announced (after a 101, the pieces are the upgraded
+        // protocol's bytes). paceMs apart at least, when set.
+        std::function<QByteArray()> pieces;
+        int paceMs = 0;
     };
     using Handler = std::function<Response(const Request&)>;
 
@@ -89,6 +96,8 @@ private:
     void onConnection();
     void readHttp(QTcpSocket* socket);
     void trickle(QTcpSocket* socket, QByteArray rest, int intervalMs);
+    void sendPieces(QTcpSocket* socket, std::shared_ptr<std::function<QByteArray()>> pieces,
+                    int paceMs);
     void startSocket(QWebSocket* socket);
     void runScript(QWebSocket* socket, int index);
 
