@@ -24,12 +24,28 @@ bool isHost(const QString& host) {
     return pattern.match(host).hasMatch();
 }
 
+// A host a Space can be reached at from anywhere: a dotted name or address, localhost, or an
+// IPv6 address. A single word is a name only a private network may know, and is far more often
+// a reference typed halfway.
+bool isWholeHost(const QString& host) {
+    if (host.startsWith(QLatin1Char('[')))
+        return true;
+    const QString name = host.section(QLatin1Char(':'), 0, 0);
+    return name.contains(QLatin1Char('.')) ||
+           name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+QString whatToType() {
+    return QStringLiteral("Type a hub id such as owner/name, or an address that starts with "
+                          "https://.");
+}
+
 } // namespace
 
 QString referenceProblem(const QString& reference) {
     const QString trimmed = reference.trimmed();
     if (trimmed.isEmpty())
-        return QStringLiteral("Type the address of a Space, or its hub id (owner/name).");
+        return whatToType();
     if (trimmed.count('/') == 1) {
         const QStringList parts = trimmed.split('/');
         if (isHubName(parts[0]) && isHubName(parts[1]))
@@ -39,12 +55,14 @@ QString referenceProblem(const QString& reference) {
             .arg(trimmed);
     }
     if (trimmed.contains(QRegularExpression(QStringLiteral("\\s"))))
-        return QStringLiteral("An address has no spaces in it.");
+        return QStringLiteral("An address cannot contain blanks; remove them.");
     SpaceLocation location;
     try {
         location = applyProtocolRule(trimmed);
-    } catch (const Error& error) {
-        return QStringLiteral("\"%1\" is not a web address: %2").arg(trimmed, error.message());
+    } catch (const Error&) {
+        return QStringLiteral("\"%1\" is not a web address; type one such as "
+                              "https://owner-name.hf.space.")
+            .arg(trimmed);
     }
     if (location.http_protocol != QLatin1String("http:") &&
         location.http_protocol != QLatin1String("https:"))
@@ -53,6 +71,11 @@ QString referenceProblem(const QString& reference) {
         return QStringLiteral("\"%1\" is neither a web address (https://…) nor a hub id "
                               "(owner/name).")
             .arg(trimmed);
+    if (!isWholeHost(location.host))
+        return trimmed.startsWith(QLatin1String("http"))
+                   ? QStringLiteral("The address needs a whole host name, such as "
+                                    "https://owner-name.hf.space or http://localhost:7860.")
+                   : whatToType();
     return {};
 }
 

@@ -1,10 +1,11 @@
 # Sourced by the test command: starts a virtual display (Xvfb), a private PulseAudio server
-# with two playback devices and a virtual microphone, and a private session bus with a Secret
+# with two playback devices and two virtual microphones, and a private session bus with a Secret
 # Service (credential store), and stops them all when the shell exits.
 #
 # Exports DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER, DBUS_SESSION_BUS_ADDRESS, and for tests:
 #   ZARNU_TEST_SINKS  the two playback devices, space-separated ("zarnu_speakers zarnu_headphones")
-#   ZARNU_TEST_MIC_FEED  the sink whose sound the virtual microphone ("virtual_mic") hears
+#   ZARNU_TEST_MIC_FEED  the sink whose sound the default microphone ("virtual_mic") hears
+#   ZARNU_TEST_MIC_FEED_2  the sink whose sound the second microphone ("virtual_mic_2") hears
 
 zarnu_test_env_dir=$(mktemp -d /tmp/zarnu-test-env.XXXXXX)
 chmod 700 "$zarnu_test_env_dir"
@@ -41,6 +42,8 @@ load-module module-null-sink sink_name=zarnu_speakers sink_properties="device.de
 load-module module-null-sink sink_name=zarnu_headphones sink_properties="device.description='Test Headphones'"
 load-module module-null-sink sink_name=mic_feed sink_properties="device.description='Microphone Feed'"
 load-module module-remap-source master=mic_feed.monitor source_name=virtual_mic source_properties="device.description='Virtual Microphone'"
+load-module module-null-sink sink_name=mic_feed_2 sink_properties="device.description='Second Microphone Feed'"
+load-module module-remap-source master=mic_feed_2.monitor source_name=virtual_mic_2 source_properties="device.description='Second Microphone'"
 set-default-sink zarnu_speakers
 set-default-source virtual_mic
 PA
@@ -53,6 +56,7 @@ for _ in $(seq 50); do
 done
 export ZARNU_TEST_SINKS="zarnu_speakers zarnu_headphones"
 export ZARNU_TEST_MIC_FEED="mic_feed"
+export ZARNU_TEST_MIC_FEED_2="mic_feed_2"
 
 # Session bus and credential store: gnome-keyring's Secret Service with a login keyring of its
 # own, unlocked with an empty password, kept in this run's folder.

@@ -81,8 +81,7 @@ QCoro::Task<QString> LocalSpace::address() {
     if (!listening.isEmpty())
         co_return listening;
     QPointer<LocalSpace> self(this);
-    if (!m_process)
-        start();
+    start();
     auto settledOrLimit = qCoro(this, &LocalSpace::settled, startLimit);
     const auto settledInTime = co_await settledOrLimit;
     if (!self)
@@ -91,17 +90,27 @@ QCoro::Task<QString> LocalSpace::address() {
         qWarning().noquote() << "The local Space did not start in time; stopping it.";
         stop();
         throw ServiceError(QStringLiteral("The translation engine on this computer did not "
-                                          "start within a minute."));
+                                          "start within a minute."),
+                           FailureCause::EngineFailed);
     }
     if (m_address.isEmpty())
         throw ServiceError(QStringLiteral("The translation engine on this computer could not "
                                           "start: ") +
-                           QString::fromLocal8Bit(m_errors.trimmed()).section('\n', -1));
+                               QString::fromLocal8Bit(m_errors.trimmed()).section('\n', -1),
+                           FailureCause::EngineFailed);
     listening = m_address;
     co_return listening;
 }
 
+void LocalSpace::restart() {
+    if (!m_stopping)
+        start();
+}
+
 void LocalSpace::start() {
+    // One process at a time: a start asked for while one runs or starts is that one.
+    if (m_process)
+        return;
     m_errors.clear();
     m_address.clear();
     m_stopping = false;

@@ -21,8 +21,11 @@ public:
     static QString findProgram();
 
     // Its address ("http://127.0.0.1:PORT/"), once it listens; starts it when it is not
-    // running. Throws ServiceError when it cannot start.
+    // running. Throws ServiceError (FailureCause::EngineFailed) when it cannot start.
     QCoro::Task<QString> address();
+    // Starts the process again after it ended by itself (not after stop()), at once instead of
+    // when it is next needed, unless it runs or is starting already.
+    void restart();
     // Ends the process, waiting a moment for it to go.
     void stop();
 
@@ -43,6 +46,7 @@ signals:
     void ended();
 
 private:
+    // Starts the process unless it runs or is starting.
     void start();
     void readOutput();
     void finished(int exitCode, QProcess::ExitStatus status);

@@ -3,9 +3,10 @@
 #include <QString>
 #include <stdexcept>
 
-// Why a translation could not be done, for the words the record screen chooses.
+// Why a translation could not be done, for the words the record screen chooses. The message
+// that goes with it is for the log, except where a cause says otherwise.
 enum class FailureCause {
-    // The reason is already a sentence for the user.
+    // The message is already a sentence for the user.
     Other,
     // The Space could not be reached or loaded.
     Unreachable,
@@ -19,11 +20,20 @@ enum class FailureCause {
     Unsupported,
     // A sleeping Space did not wake up in time.
     WakeTimeout,
-    // The Space ran the job and reported an error of its own.
-    Server
+    // The Space ran the job and reported an error in its own words: the message holds them.
+    Server,
+    // The connection or the job's stream broke while the job ran.
+    ConnectionLost,
+    // The Space answered with what cannot be used, or failed without a word.
+    Unusable,
+    // The translator on this computer ended while it worked; it has been started again.
+    EngineStopped,
+    // The translator on this computer could not be started.
+    EngineFailed
 };
 
-// A translation that could not be done, with the reason in words a user can read.
+// A translation that could not be done: the cause, and the detail for the log (for Other the
+// sentence the user reads, for Server the Space's own words).
 class ServiceError : public std::runtime_error {
 public:
     explicit ServiceError(const QString& message, FailureCause cause = FailureCause::Other)

@@ -1,5 +1,6 @@
 #include "service_settings.h"
 
+#include "language_defaults.h"
 #include "local_space.h"
 #include "preferences/preferences.h"
 #include "reference_check.h"
@@ -53,6 +54,7 @@ void ServiceSettings::follow(TranslationService& service) {
     QObject::connect(&preferences, &Preferences::serviceChanged, &service, apply);
     QObject::connect(&preferences, &Preferences::otherSpaceChanged, &service, apply);
     QObject::connect(&tokens, &TokenStore::tokenChanged, &service, apply);
+    followLanguageDefaults(service, preferences);
 }
 
 QString ServiceSettings::problemWith(const QString& reference) {

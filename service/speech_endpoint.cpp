@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int runInputCount = 7;
+const QString recognisedLabel = QStringLiteral("Recognised text");
 
 // The dropdown choices of a configuration component: plain names (3.x) or [label, value] pairs
 // (4.x and later). Anything else in the list is left out.
@@ -40,6 +41,16 @@ QList<LanguageChoice> inputChoices(const QJsonObject& config, int fnIndex, int p
         if (component.toObject().value("id").toInt(-2) == id)
             return choicesOf(component.toObject());
     return {};
+}
+
+// Where the endpoint's outputs hold the text the Space heard, by the label its API description
+// gives it; -1 when none does.
+int recognisedAt(const QJsonObject& description) {
+    const QJsonArray returns = description.value("returns").toArray();
+    for (qsizetype i = 0; i < returns.size(); ++i)
+        if (returns.at(i).toObject().value("label").toString() == recognisedLabel)
+            return int(i);
+    return -1;
 }
 
 QString valueOf(const QList<LanguageChoice>& choices, const QString& name) {
@@ -85,18 +96,22 @@ SpeechEndpoint speechEndpoint(const gradio::Client& client) {
     } else {
         throw ServiceError(QStringLiteral("This Space offers no speech-to-speech translation."));
     }
+    endpoint.recognisedOutput = recognisedAt(named.value(endpoint.name).toObject());
     const int fnIndex = client.endpoints().value(endpoint.name.mid(1), -1);
     endpoint.sourceLanguages = inputChoices(client.config(), fnIndex, sourceAt);
     endpoint.targetLanguages = inputChoices(client.config(), fnIndex, sourceAt + 1);
     return endpoint;
 }
 
-Translation readTranslation(const QJsonObject& dataEvent) {
+Translation readTranslation(const QJsonObject& dataEvent, int recognisedOutput) {
     const QJsonArray outputs = dataEvent.value("data").toArray();
     const QJsonValue speech =
         outputs.isEmpty() ? QJsonValue() : outputs.first().toObject().value("data");
     if (!speech.isString() || speech.toString().isEmpty())
-        throw ServiceError(QStringLiteral("Invalid response from Gradio."));
-    const QJsonValue text = outputs.size() > 1 ? outputs.at(1) : QJsonValue();
-    return {speech.toString(), text.isString() ? text.toString() : QString()};
+        throw ServiceError(QStringLiteral("Invalid response from Gradio."), FailureCause::Unusable);
+    // Past the end, and before the speech, there is no text to read.
+    const auto textAt = [&outputs](int index) {
+        return index > 0 ? outputs.at(index).toString() : QString();
+    };
+    return {speech.toString(), textAt(1), textAt(recognisedOutput)};
 }

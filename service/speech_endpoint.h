@@ -20,7 +20,9 @@ struct LanguageChoice {
 
 // The endpoint through which a Space turns a recording into translated speech, as its API
 // description shows it: the seven-input "/run" of the first SeamlessM4T Space, or "/s2st"
-// (recording, source language, target language) of its successor.
+// (recording, source language, target language) of its successor. Both give the translated
+// speech and text first; the app's own Space adds what it heard as an output named
+// "Recognised text".
 struct SpeechEndpoint {
     enum class Shape { Run, S2st };
 
@@ -29,6 +31,8 @@ struct SpeechEndpoint {
     // The languages of the endpoint's two language dropdowns; empty when the Space lists none.
     QList<LanguageChoice> sourceLanguages;
     QList<LanguageChoice> targetLanguages;
+    // Where among the outputs the recognised text comes; -1 when the Space does not give it.
+    int recognisedOutput = -1;
 
     // The job's inputs; the language names go as the Space's dropdowns spell them.
     QVariantList inputs(const gradio::FileValue& recording, const QString& from,
@@ -39,12 +43,15 @@ struct SpeechEndpoint {
 // translation.") when it has neither endpoint.
 SpeechEndpoint speechEndpoint(const gradio::Client& client);
 
-// The translated speech's address and, when the Space gave it, the translated text.
+// The translated speech's address and, when the Space gave them, the translated text and the
+// text it heard.
 struct Translation {
     QString speech;
     QString text;
+    QString recognised;
 };
 
 // Reads a job's data event: the first output holds the speech's address in "data", a second
-// output that is text is the translated text. Throws ServiceError for anything else.
-Translation readTranslation(const QJsonObject& dataEvent);
+// output that is text is the translated text, and the output at `recognisedOutput`, when it is
+// text, the recognised text. Throws ServiceError (FailureCause::Unusable) without the speech.
+Translation readTranslation(const QJsonObject& dataEvent, int recognisedOutput = -1);

@@ -2,6 +2,7 @@
 
 #include "client.h"
 #include "detached_task.h"
+#include "job_failure.h"
 #include "local_space.h"
 #include "service_error.h"
 #include "service_settings.h"
@@ -32,16 +33,27 @@ QStringList namesOf(const QList<LanguageChoice>& choices) {
     return names;
 }
 
-// A job's error in words: the Space's own message, which may be missing. A full queue is told
-// with the protocol's own fixed words.
-ServiceError jobError(const gradio::JobFailure& failure) {
-    const QString message = failure.message().trimmed();
-    if (message.startsWith(QLatin1String("This application is too busy")))
-        return ServiceError(message, FailureCause::QueueFull);
-    return ServiceError(message.isEmpty()
-                            ? QStringLiteral("The Space reported an error without saying what.")
-                            : message,
-                        FailureCause::Server);
+using namespace std::chrono_literals;
+
+// How long after a job's connection broke the local Space's process may take to be seen ending:
+// the two are noticed separately, in either order.
+constexpr auto endNoticeLimit = 3s;
+
+// Which service a target names, for the languages learnt from it: the token does not change it.
+QString serviceKey(const TranslationService::Target& target) {
+    return target.local ? QStringLiteral("local") : target.reference.trimmed();
+}
+
+// Whether the local Space's process that ran a job (`process`) has ended, now or within a
+// moment.
+QCoro::Task<bool> processEnded(QPointer<LocalSpace> space, qint64 process) {
+    if (!space)
+        co_return false;
+    if (space->processId() != process)
+        co_return true;
+    auto endedOrLimit = qCoro(space.data(), &LocalSpace::ended, endNoticeLimit);
+    const auto ended = co_await endedOrLimit;
+    co_return ended.has_value();
 }
 
 // Why a connection failed, from the last status the hub gave while it was made.
@@ -123,6 +135,9 @@ void TranslationService::setTarget(const Target& target) {
         return;
     if (m_target.local)
         disconnect(m_target.local, nullptr, this, nullptr);
+    const QStringList sources = sourceLanguages();
+    const QStringList targets = targetLanguages();
+    const bool otherService = serviceKey(target) != serviceKey(m_target);
     m_target = target;
     ++m_generation;
     dropConnection();
@@ -130,10 +145,10 @@ void TranslationService::setTarget(const Target& target) {
     // on another port.
     if (m_target.local)
         connect(m_target.local, &LocalSpace::ended, this, [this] { dropConnection(); });
-    if (m_endpoint) {
-        m_endpoint.reset();
+    if (otherService && !m_languagesProblem.isEmpty())
+        setLanguagesProblem(QString());
+    else if (sourceLanguages() != sources || targetLanguages() != targets)
         emit languagesChanged();
-    }
 }
 
 void TranslationService::dropConnection() {
@@ -141,11 +156,13 @@ void TranslationService::dropConnection() {
 }
 
 QStringList TranslationService::sourceLanguages() const {
-    return m_endpoint ? namesOf(m_endpoint->sourceLanguages) : QStringList();
+    const auto learnt = m_learnt.constFind(serviceKey(m_target));
+    return learnt == m_learnt.cend() ? QStringList() : namesOf(learnt->sourceLanguages);
 }
 
 QStringList TranslationService::targetLanguages() const {
-    return m_endpoint ? namesOf(m_endpoint->targetLanguages) : QStringList();
+    const auto learnt = m_learnt.constFind(serviceKey(m_target));
+    return learnt == m_learnt.cend() ? QStringList() : namesOf(learnt->targetLanguages);
 }
 
 QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
@@ -222,12 +239,40 @@ void TranslationService::wakeLimitReached() {
     settleFailed(request);
 }
 
-void TranslationService::showEndpoint(const SpeechEndpoint& endpoint) {
-    const bool changed = !m_endpoint || m_endpoint->sourceLanguages != endpoint.sourceLanguages ||
-                         m_endpoint->targetLanguages != endpoint.targetLanguages;
-    m_endpoint = endpoint;
-    if (changed)
+void TranslationService::learnEndpoint(const QString& service, const SpeechEndpoint& endpoint) {
+    const QStringList sources = sourceLanguages();
+    const QStringList targets = targetLanguages();
+    m_learnt.insert(service, endpoint);
+    if (service != serviceKey(m_target))
+        return;
+    if (!m_languagesProblem.isEmpty())
+        setLanguagesProblem(QString());
+    else if (sourceLanguages() != sources || targetLanguages() != targets)
         emit languagesChanged();
+}
+
+void TranslationService::setLanguagesProblem(const QString& problem) {
+    m_languagesProblem = problem;
+    emit languagesChanged();
+}
+
+QString TranslationService::languagesProblemFor(const ServiceError& error) const {
+    const bool known = m_learnt.contains(serviceKey(m_target));
+    switch (error.cause()) {
+    case FailureCause::Other:
+        // The service's own sentence: no Space chosen, or none that translates speech.
+        return error.message();
+    case FailureCause::EngineFailed:
+        return known ? QStringLiteral("The translator on this computer could not start; these are "
+                                      "the languages it offered when it last ran.")
+                     : QStringLiteral("The translator on this computer could not start, so the "
+                                      "languages it offers are not known.");
+    default:
+        return known ? QStringLiteral("The translation service could not be reached; these are "
+                                      "the languages it offered when it last answered.")
+                     : QStringLiteral("The translation service could not be reached, so the "
+                                      "languages it offers are not known.");
+    }
 }
 
 void TranslationService::loadLanguages() {
@@ -236,13 +281,17 @@ void TranslationService::loadLanguages() {
 
 QCoro::Task<void> TranslationService::fetchLanguages() {
     QPointer<TranslationService> self(this);
+    const quint64 generation = m_generation;
+    const QString service = serviceKey(m_target);
     try {
         const std::shared_ptr<gradio::Client> client = co_await connection();
         if (self && client == m_client)
-            showEndpoint(speechEndpoint(*client));
-    } catch (const std::exception& error) {
-        // The pickers keep the built-in tables; a translation would report the same failure.
-        qWarning().noquote() << "The service's languages could not be learnt:" << error.what();
+            learnEndpoint(service, speechEndpoint(*client));
+    } catch (const ServiceError& error) {
+        // The pickers keep what they showed; a translation would report the same failure.
+        qWarning().noquote() << "The service's languages could not be learnt:" << error.message();
+        if (self && generation == m_generation)
+            setLanguagesProblem(languagesProblemFor(error));
     }
 }
 
@@ -273,15 +322,20 @@ QCoro::Task<Translation> TranslationService::translate(gradio::FileValue recordi
 QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
                                           gradio::FileValue recording, QString from, QString to) {
     QPointer<TranslationService> self(this);
+    const QPointer<LocalSpace> local(m_target.local);
+    const QString service = serviceKey(m_target);
+    // The local Space's process the job went to.
+    qint64 localProcess = 0;
     try {
         const std::shared_ptr<gradio::Client> client = co_await connection();
         if (!self || request->settled)
             co_return;
         // A kept connection to the local Space is dropped when its process ends: this is the
         // secret of the process it reaches.
-        const QString localSecret = m_target.local ? m_target.local->secret() : QString();
+        const QString localSecret = local ? local->secret() : QString();
+        localProcess = local ? local->processId() : 0;
         const SpeechEndpoint endpoint = speechEndpoint(*client);
-        showEndpoint(endpoint);
+        learnEndpoint(service, endpoint);
         checkOffered(endpoint.sourceLanguages, from, "from");
         checkOffered(endpoint.targetLanguages, to, "into");
         const QVariantList inputs = endpoint.inputs(recording, from, to);
@@ -303,24 +357,39 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
         const QVariant noEventData;
         const QJsonObject result =
             co_await client->predict(endpointName, inputs, noEventData, observe);
-        request->translation = readTranslation(result);
+        request->translation = readTranslation(result, endpoint.recognisedOutput);
         if (!localSecret.isEmpty())
             request->translation->speech = withSecret(request->translation->speech, localSecret);
     } catch (const gradio::JobFailure& failure) {
-        const ServiceError error = jobError(failure);
+        const ServiceError error = jobFailure(failure.event());
         request->failure = error.message();
         request->cause = error.cause();
     } catch (const ServiceError& error) {
         request->failure = error.message();
         request->cause = error.cause();
     } catch (const std::exception& error) {
-        // The client's own failures once connected: the Space answered what could not be used.
+        // The client's own refusals once connected: the Space's API is not what it described.
         request->failure = QString::fromUtf8(error.what());
-        request->cause = FailureCause::Server;
+        request->cause = FailureCause::Unusable;
     }
     request->job.reset();
     if (!self || request->settled)
         co_return;
+    if (!request->translation && localProcess != 0 &&
+        request->cause == FailureCause::ConnectionLost) {
+        // Named: GCC 12 mishandles temporaries inside the awaited expression.
+        auto ending = processEnded(local, localProcess);
+        const bool ended = co_await ending;
+        if (!self || request->settled)
+            co_return;
+        if (ended && local) {
+            request->failure =
+                QStringLiteral("The local Space ended during the job: ") + request->failure;
+            request->cause = FailureCause::EngineStopped;
+            // Once its own handling of the end has run, which may have started it already.
+            QMetaObject::invokeMethod(local.data(), &LocalSpace::restart, Qt::QueuedConnection);
+        }
+    }
     if (!request->translation) {
         // The next translation starts from a fresh connection.
         dropConnection();

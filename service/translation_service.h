@@ -5,6 +5,7 @@
 #include "speech_endpoint.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -42,16 +43,21 @@ class TranslationService : public QObject {
     Q_PROPERTY(int queueSize READ queueSize NOTIFY progressChanged)
     // Seconds until the job is expected to start (Queued) or end; negative when not known.
     Q_PROPERTY(double eta READ eta NOTIFY progressChanged)
-    // The hub's words while Waking or Building; the reason in words once Failed.
+    // The hub's words while Waking or Building; once Failed, the failure's message (a sentence
+    // for the user only where failureCause() says so, else the detail for the log).
     Q_PROPERTY(QString message READ message NOTIFY progressChanged)
     // The hub's own name of the Space's stage while Waking or Building ("BUILDING",
     // "APP_STARTING"); empty when the hub gave none.
     Q_PROPERTY(QString hubStage READ hubStage NOTIFY progressChanged)
     // The translated text of the last translation, when the Space gave one.
     Q_PROPERTY(QString text READ text NOTIFY progressChanged)
-    // The languages the service offers, as their names; empty while not known or not listed.
+    // The languages the service offers, as their names: what it listed when it last answered,
+    // even while it cannot be reached; empty while never learnt or not listed.
     Q_PROPERTY(QStringList sourceLanguages READ sourceLanguages NOTIFY languagesChanged)
     Q_PROPERTY(QStringList targetLanguages READ targetLanguages NOTIFY languagesChanged)
+    // Why the last attempt to learn the languages failed, as a sentence; empty once it succeeds
+    // and when another service is chosen.
+    Q_PROPERTY(QString languagesProblem READ languagesProblem NOTIFY languagesChanged)
 
 public:
     enum class Stage {
@@ -86,17 +92,19 @@ public:
     static TranslationService* create(QQmlEngine*, QJSEngine*);
 
     const Target& target() const { return m_target; }
-    // A different target drops the connection (and the languages known) at once.
+    // A different target drops the connection at once; the languages shown become the ones the
+    // newly chosen service listed when it last answered, if it ever did.
     void setTarget(const Target& target);
 
     // Translates a recording from one language to another: the translated speech's address
-    // and, when the Space gives it, the text. Throws ServiceError with the reason in words, or
-    // TranslationCancelled.
+    // and, when the Space gives them, the text and what it heard. Throws ServiceError with the
+    // cause decided where the failure happened, or TranslationCancelled.
     virtual QCoro::Task<Translation> translate(gradio::FileValue recording, QString from,
                                                QString to);
     // Ends the running translation at once; the Space is told.
     Q_INVOKABLE virtual void cancel();
-    // Learns the service's languages (connecting when need be); languagesChanged follows.
+    // Learns the service's languages (connecting when need be); languagesChanged follows, with
+    // languagesProblem set when they could not be learnt.
     Q_INVOKABLE void loadLanguages();
 
     Stage stage() const { return m_stage; }
@@ -112,6 +120,7 @@ public:
     QString text() const { return m_text; }
     QStringList sourceLanguages() const;
     QStringList targetLanguages() const;
+    QString languagesProblem() const { return m_languagesProblem; }
     bool isConnected() const { return m_client != nullptr; }
 
 signals:
@@ -138,7 +147,10 @@ private:
     QCoro::Task<void> run(std::shared_ptr<Request> request, gradio::FileValue recording,
                           QString from, QString to);
     QCoro::Task<void> fetchLanguages();
-    void showEndpoint(const SpeechEndpoint& endpoint);
+    // Keeps what the service named by `service` (a serviceKey) lists.
+    void learnEndpoint(const QString& service, const SpeechEndpoint& endpoint);
+    void setLanguagesProblem(const QString& problem);
+    QString languagesProblemFor(const ServiceError& error) const;
     void jobStatus(const QJsonObject& event);
     void wakeLimitReached();
     void settleFailed(const std::shared_ptr<Request>& request);
@@ -150,7 +162,10 @@ private:
     std::shared_ptr<gradio::Client> m_client;
     bool m_connecting = false;
     std::shared_ptr<Request> m_request;
-    std::optional<SpeechEndpoint> m_endpoint;
+    // What each service listed when it last answered, by its serviceKey: kept while another
+    // one is chosen and while it cannot be reached.
+    QHash<QString, SpeechEndpoint> m_learnt;
+    QString m_languagesProblem;
     Stage m_stage = Stage::Idle;
     int m_queuePosition = 0;
     int m_queueSize = 0;

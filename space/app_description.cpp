@@ -59,6 +59,7 @@ QList<Endpoint> endpoints(const Description& d) {
          {
              {8, "audio", "Audio", "Translated speech", QJsonValue::Null, {}, true},
              {9, "textbox", "Textbox", "Translated text", QString(), {}, false},
+             {17, "textbox", "Textbox", "Recognised text", QString(), {}, false},
          },
          10},
         {"s2st",
@@ -70,6 +71,7 @@ QList<Endpoint> endpoints(const Description& d) {
          {
              {14, "audio", "Audio", "Translated speech", QJsonValue::Null, {}, true},
              {15, "textbox", "Textbox", "Translated text", QString(), {}, false},
+             {18, "textbox", "Textbox", "Recognised text", QString(), {}, false},
          },
          16},
     };

@@ -8,7 +8,8 @@
 // What the server says about itself: the "/config" record and the "/info" API description of
 // its two endpoints, "/run" (seven inputs, speech and text out, like the first SeamlessM4T
 // demonstration Space) and "/s2st" (recording, source and target language in, speech and text
-// out, like the second).
+// out, like the second). Both add a third output after those two, "Recognised text": what the
+// engine heard, which clients of the hosted Spaces' shapes leave unread.
 namespace app_description {
 
 constexpr int runIndex = 0;

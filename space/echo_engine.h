@@ -4,9 +4,9 @@
 
 #include <memory>
 
-// Gives back the input speech itself, as 16 kHz mono 16-bit WAV, with no text; a text-to-text
-// task gets its input text back and no speech. It lists a few languages to pick from and takes
-// any name.
+// Gives back the input speech itself, as 16 kHz mono 16-bit WAV, with no text and nothing
+// recognised; a text-to-text task gets its input text back and no speech. It lists a few
+// languages to pick from and takes any name.
 class EchoEngine : public Engine {
 public:
     QCoro::Task<EngineResult> translate(EngineRequest request) override;

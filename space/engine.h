@@ -20,10 +20,12 @@ struct EngineRequest {
 };
 
 // What an engine gives back: speech as WAV (16 kHz, mono, 16-bit; empty for a task with no
-// speech out) and the text.
+// speech out), the text, and the text it recognised in the speech (empty when it recognises
+// none).
 struct EngineResult {
     QByteArray audioWav;
     QString text;
+    QString recognised;
 };
 
 // A failure whose message is shown to the client as the job's error.

@@ -9,7 +9,11 @@ QList<QJsonArray> generationSteps(const QJsonArray& finalOutputs) {
     static const QRegularExpression word(QStringLiteral("\\S+"));
     for (auto match = word.globalMatch(text); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
-        steps.append(QJsonArray{QJsonValue::Null, text.left(found.capturedEnd())});
+        // The outputs after the text (what was heard) are known from the first step on.
+        QJsonArray step = finalOutputs;
+        step[0] = QJsonValue::Null;
+        step[1] = text.left(found.capturedEnd());
+        steps.append(step);
     }
     steps.append(finalOutputs);
     return steps;

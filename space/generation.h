@@ -9,8 +9,8 @@
 #include <functional>
 
 // A generating job gives its outputs out step by step, as a Gradio generator does: the
-// translated text word by word with no speech yet, then the speech with it. The last step is
-// the job's final outputs.
+// translated text word by word with no speech yet (and the recognised text whole), then the
+// speech with them. The last step is the job's final outputs.
 QList<QJsonArray> generationSteps(const QJsonArray& finalOutputs);
 
 // The edits that turn one output into the next, as servers from sse_v2 on send them after the

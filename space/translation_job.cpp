@@ -110,7 +110,7 @@ JobOutcome TranslationRunner::finish(const EngineResult& result, double seconds)
     m_totalSeconds += seconds;
     ++m_finished;
     return {true, QJsonObject{
-                      {"data", QJsonArray{speech, result.text}},
+                      {"data", QJsonArray{speech, result.text, result.recognised}},
                       {"is_generating", false},
                       {"duration", seconds},
                       {"average_duration", averageDuration()},

@@ -16,6 +16,7 @@ struct JobOutcome {
 
 // Runs "/run" and "/s2st" jobs on the engine: checks the inputs, reads the referenced upload,
 // calls the engine, stores the speech it returns and keeps the average duration of the jobs.
+// A job's outputs are the translated speech, the translated text and the recognised text.
 // Files come and go as {is_file, name} records, or as FileData records for clients of 4.x and
 // later (fileData).
 class TranslationRunner {

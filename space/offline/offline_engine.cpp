@@ -76,7 +76,7 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     const Pcm16 speech = readSpeech(request.recording);
     clock.lap("read");
 
-    QString text;
+    QString recognised;
     if (mayHoldSpeech(speech.samples)) {
         // Recognition takes seconds: it runs on a worker thread so the server keeps answering
         // (queue updates, uploads) meanwhile.
@@ -86,10 +86,11 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
         QFuture<QString> recognition =
             QtConcurrent::run([recogniser, samples] { return recogniser->recognise(samples); });
         const QString heard = co_await recognition;
-        text = tidyRecognisedText(heard);
+        recognised = tidyRecognisedText(heard);
     }
     clock.lap("recognise");
 
+    QString text = recognised;
     for (const QString& mode : route.modes) {
         if (text.isEmpty())
             break;
@@ -117,6 +118,7 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
         translated = std::get<Pcm16>(spokenText);
     }
     EngineResult result = spoken(translated, text);
+    result.recognised = recognised;
     clock.lap("speak");
     qInfo().noquote() << QStringLiteral("offline job, %1 to %2, %3 s of audio: %4")
                              .arg(request.sourceLanguage, request.targetLanguage)

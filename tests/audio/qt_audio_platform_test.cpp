@@ -7,8 +7,10 @@
 #include "wav.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <unistd.h>
 
 using namespace soundcheck;
@@ -97,7 +99,7 @@ private slots:
     }
 
     void recorderEndsWhenTheCaptureIsReleased() {
-        const auto capture = QCoro::waitFor(platform.openCapture());
+        const auto capture = QCoro::waitFor(platform.openCapture(QString()));
         const auto recorder = platform.createRecorder(capture);
         int stopNotices = 0;
         connect(recorder.get(), &AudioRecorder::stopped, [&] { ++stopNotices; });
@@ -125,24 +127,35 @@ private slots:
     }
 
     // outputs: devices set in order; a name not listed by the platform must fail and leave the
-    // device in force.
+    // device in force, and an empty one is the system's default. systemDefault: the sound
+    // server's default playback device meanwhile (Qt 6.4 alone takes the first one it lists).
     void locationPlayerPlaysOnTheDeviceInForce_data() {
         QTest::addColumn<bool>("local");
         QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QString>("systemDefault");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("http, headphones") << false << QStringList{headphones} << headphones;
-        QTest::newRow("http, no device: default") << false << QStringList{} << speakers;
+        QTest::newRow("http, headphones")
+            << false << QStringList{headphones} << speakers << headphones;
+        QTest::newRow("http, no device: default") << false << QStringList{} << speakers << speakers;
+        QTest::newRow("http, no device: the system's default")
+            << false << QStringList{} << headphones << headphones;
+        QTest::newRow("system default chosen after headphones")
+            << false << QStringList{headphones, QString()} << speakers << speakers;
         QTest::newRow("unknown device after headphones")
-            << false << QStringList{headphones, QStringLiteral("no_such_sink")} << headphones;
+            << false << QStringList{headphones, QStringLiteral("no_such_sink")} << speakers
+            << headphones;
         QTest::newRow("unknown device first: default")
-            << false << QStringList{QStringLiteral("no_such_sink")} << speakers;
-        QTest::newRow("local file refused") << true << QStringList{} << QString();
+            << false << QStringList{QStringLiteral("no_such_sink")} << speakers << speakers;
+        QTest::newRow("local file refused") << true << QStringList{} << speakers << QString();
     }
 
     void locationPlayerPlaysOnTheDeviceInForce() {
         QFETCH(bool, local);
         QFETCH(QStringList, outputs);
+        QFETCH(QString, systemDefault);
         QFETCH(QString, expected);
+        setDefaultSink(systemDefault);
+        const auto restore = qScopeGuard([] { setDefaultSink(speakers); });
         QFile file(speech);
         QVERIFY(file.open(QIODevice::ReadOnly));
         FileServer server(file.readAll());
@@ -195,8 +208,49 @@ private slots:
         QVERIFY(rms(stopped.stop(1.0)) < heard);
     }
 
+    // A translation replayed after it has played to its end plays again from its start, each
+    // time, on the device in force; a replay while it plays cuts it off and starts it over. The
+    // sound is a short tone and then silence (3 s in all), so only its start is heard.
+    void replayPlaysFromTheStartAfterTheEnd() {
+        QList<qint16> samples(16000 * 3, 0);
+        for (int i = 0; i < 16000 / 2; ++i)
+            samples[i] = qint16(8000 * std::sin(2 * M_PI * 440 * i / 16000.0));
+        FileServer server(wav::encode(Pcm16{16000, 1, samples}));
+        const auto player = platform.createLocationPlayer(server.address(QStringLiteral("t.wav")));
+        QVERIFY(!setOutput(*player, headphones));
+        // How loud each device is once the player is (re)started: "headphones …, speakers …".
+        auto listen = [&](bool restart, double seconds) {
+            MonitorTap headphoneTap(headphones);
+            MonitorTap speakerTap(speakers);
+            QTest::qWait(300);
+            if (restart)
+                player->stop();
+            player->play();
+            const double onHeadphones = rms(headphoneTap.stop(seconds));
+            const double onSpeakers = rms(speakerTap.stop(0));
+            return std::pair{onHeadphones > heard && onSpeakers < heard,
+                             QStringLiteral("headphones %1, speakers %2")
+                                 .arg(onHeadphones)
+                                 .arg(onSpeakers)
+                                 .toUtf8()};
+        };
+        auto [heardThere, levels] = listen(false, 5.0); // to its end
+        QVERIFY2(heardThere, levels.constData());
+        for (int replay = 1; replay <= 2; ++replay) {
+            std::tie(heardThere, levels) = listen(true, 2.0);
+            QVERIFY2(heardThere, levels.prepend("after the end: ").constData());
+            QTest::qWait(2000); // to its end again
+        }
+        // In the silence after the tone, a replay must start over to be heard.
+        player->stop();
+        player->play();
+        QTest::qWait(1500);
+        std::tie(heardThere, levels) = listen(true, 1.5);
+        QVERIFY2(heardThere, levels.prepend("while playing: ").constData());
+    }
+
     void streamPlayerMonitorsTheMicrophoneOnItsDevice() {
-        const auto capture = QCoro::waitFor(platform.openCapture());
+        const auto capture = QCoro::waitFor(platform.openCapture(QString()));
         const auto monitor = platform.createStreamPlayer(capture);
         QVERIFY(monitor->outputSelectionOffered());
         QVERIFY(!setOutput(*monitor, headphones));

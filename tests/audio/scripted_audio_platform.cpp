@@ -4,7 +4,8 @@
 
 class ScriptedCapture : public AudioCapture {
 public:
-    explicit ScriptedCapture(ScriptedAudioPlatform& platform) : m_platform(platform) {}
+    ScriptedCapture(ScriptedAudioPlatform& platform, bool fellBack)
+        : AudioCapture(fellBack), m_platform(platform) {}
     ~ScriptedCapture() override { release(); }
 
     void release() override {
@@ -25,8 +26,8 @@ class ScriptedRecorder : public AudioRecorder {
 public:
     // Like a real recorder, it ends when its capture does.
     ScriptedRecorder(ScriptedAudioPlatform& platform, const std::shared_ptr<AudioCapture>& capture,
-                     QList<QByteArray> pieces)
-        : m_platform(platform), m_pieces(std::move(pieces)) {
+                     QList<QByteArray> pieces, double level)
+        : m_platform(platform), m_pieces(std::move(pieces)), m_level(level) {
         connect(capture.get(), &AudioCapture::ended, this, &ScriptedRecorder::stop);
     }
 
@@ -45,10 +46,12 @@ public:
             emit stopped();
         });
     }
+    double level() const override { return m_level; }
 
 private:
     ScriptedAudioPlatform& m_platform;
     QList<QByteArray> m_pieces;
+    double m_level;
     bool m_recording = false;
 };
 
@@ -69,6 +72,10 @@ public:
     }
     bool outputSelectionOffered() const override { return m_platform.outputSelectionAvailable; }
     QCoro::Task<void> setOutputDevice(const QString& deviceId) override {
+        if (deviceId.isEmpty()) {
+            m_platform.write(m_name + QStringLiteral(" output default"));
+            co_return;
+        }
         if (!m_platform.hasOutputDevice(deviceId)) {
             m_platform.write(m_name + QStringLiteral(" output refused ") + deviceId);
             throw AudioError(QStringLiteral("NotFoundError"),
@@ -97,20 +104,30 @@ void ScriptedAudioPlatform::loseMicrophone() {
 }
 
 bool ScriptedAudioPlatform::hasOutputDevice(const QString& deviceId) const {
+    return hasDevice(QStringLiteral("audiooutput"), deviceId);
+}
+
+bool ScriptedAudioPlatform::hasDevice(const QString& kind, const QString& deviceId) const {
     for (const MediaDeviceInfo& device : devices) {
-        if (device.kind == QLatin1String("audiooutput") && device.deviceId == deviceId)
+        if (device.kind == kind && device.deviceId == deviceId)
             return true;
     }
     return false;
 }
 
-QCoro::Task<std::shared_ptr<AudioCapture>> ScriptedAudioPlatform::openCapture() {
+QCoro::Task<std::shared_ptr<AudioCapture>> ScriptedAudioPlatform::openCapture(QString deviceId) {
     if (microphoneError) {
         write(QStringLiteral("capture refused"));
         throw *microphoneError;
     }
-    write(QStringLiteral("capture opened"));
-    auto capture = std::make_shared<ScriptedCapture>(*this);
+    const bool fellBack = !deviceId.isEmpty() && !hasDevice(QStringLiteral("audioinput"), deviceId);
+    if (deviceId.isEmpty())
+        write(QStringLiteral("capture opened"));
+    else if (fellBack)
+        write(QStringLiteral("capture opened, %1 not listed").arg(deviceId));
+    else
+        write(QStringLiteral("capture opened ") + deviceId);
+    auto capture = std::make_shared<ScriptedCapture>(*this, fellBack);
     m_lastCapture = capture;
     co_return capture;
 }
@@ -122,7 +139,7 @@ ScriptedAudioPlatform::createRecorder(const std::shared_ptr<AudioCapture>& captu
         throw recorderError.value_or(
             AudioError(QStringLiteral("InvalidStateError"), QStringLiteral("Not live.")));
     }
-    return std::make_unique<ScriptedRecorder>(*this, capture, recordingPieces);
+    return std::make_unique<ScriptedRecorder>(*this, capture, recordingPieces, recordingLevel);
 }
 
 QCoro::Task<LocatorResponse> ScriptedAudioPlatform::readLocator(const QString& locator) {

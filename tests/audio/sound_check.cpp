@@ -30,21 +30,34 @@ double rms(const QList<qint16>& samples) {
     return samples.isEmpty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
-QString speak(const QString& dir, const QString& text) {
-    const QString path = QDir(dir).filePath(QStringLiteral("speech.wav"));
+QString speak(const QString& dir, const QString& text, const QString& name) {
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".wav"));
     QProcess::execute(QStringLiteral("flite"),
                       {QStringLiteral("-t"), text, QStringLiteral("-o"), path});
     return path;
 }
 
-bool feedMicrophone(const QString& wavPath) {
+QString firstFeed() {
+    return qEnvironmentVariable("ZARNU_TEST_MIC_FEED", QStringLiteral("mic_feed"));
+}
+
+QString secondFeed() {
+    return qEnvironmentVariable("ZARNU_TEST_MIC_FEED_2", QStringLiteral("mic_feed_2"));
+}
+
+void setDefaultSink(const QString& sink) {
+    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), sink});
+}
+
+void setDefaultSource(const QString& source) {
+    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), source});
+}
+
+bool feedMicrophone(const QString& wavPath, const QString& feed) {
     QProcess paplay;
     // A short latency: a null sink otherwise renders in 2 s blocks.
-    paplay.start(QStringLiteral("paplay"),
-                 {QStringLiteral("--latency-msec=20"),
-                  QStringLiteral("--device=") +
-                      qEnvironmentVariable("ZARNU_TEST_MIC_FEED", QStringLiteral("mic_feed")),
-                  wavPath});
+    paplay.start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=20"),
+                                            QStringLiteral("--device=") + feed, wavPath});
     // The event loop keeps running meanwhile: the program under test records on it.
     QElapsedTimer timer;
     timer.start();
@@ -65,35 +78,47 @@ MonitorTap::MonitorTap(const QString& sink) {
     m_parec.waitForStarted();
 }
 
-QByteArray recordMicrophone(QtAudioPlatform& platform, const QString& wavPath,
-                            qsizetype* captured) {
-    const auto capture = QCoro::waitFor(platform.openCapture());
+Recording record(QtAudioPlatform& platform, const QString& microphone, const QString& wavPath,
+                 const QString& feed) {
+    Recording result;
+    const auto capture = QCoro::waitFor(platform.openCapture(microphone));
+    result.fellBack = capture->fellBack();
     const auto recorder = platform.createRecorder(capture);
     QList<QByteArray> pieces;
     int stopNotices = 0;
     bool recording = true;
-    qsizetype pcmBytes = 0;
     QObject::connect(recorder.get(), &AudioRecorder::dataAvailable,
                      [&](const QByteArray& piece) { pieces.append(piece); });
     QObject::connect(recorder.get(), &AudioRecorder::stopped, [&] { ++stopNotices; });
     QObject::connect(static_cast<QtCapture*>(capture.get()), &QtCapture::audio,
-                     [&](const QByteArray& pcm) { pcmBytes += recording ? pcm.size() : 0; });
+                     [&](const QByteArray& pcm) { result.captured += recording ? pcm.size() : 0; });
     recorder->start();
-    if (!feedMicrophone(wavPath))
+    if (!feedMicrophone(wavPath, feed))
         qWarning("paplay failed");
     recorder->stop();
     recording = false;
-    if (captured)
-        *captured = pcmBytes;
     // All data comes after the stop, never at once.
-    if (!pieces.isEmpty() || stopNotices != 0)
-        return "delivered before the stop";
-    if (!QTest::qWaitFor([&] { return stopNotices > 0; }, 5000))
-        return "no stop notice";
+    if (!pieces.isEmpty() || stopNotices != 0) {
+        result.bytes = "delivered before the stop";
+        return result;
+    }
+    if (!QTest::qWaitFor([&] { return stopNotices > 0; }, 5000)) {
+        result.bytes = "no stop notice";
+        return result;
+    }
     capture->release();
-    if (stopNotices != 1)
-        return "stop notices: " + QByteArray::number(stopNotices);
-    return AudioPlatform::join(pieces, QStringLiteral("audio/wav")).bytes;
+    result.level = recorder->level();
+    result.bytes = stopNotices == 1 ? AudioPlatform::join(pieces, QStringLiteral("audio/wav")).bytes
+                                    : "stop notices: " + QByteArray::number(stopNotices);
+    return result;
+}
+
+QByteArray recordMicrophone(QtAudioPlatform& platform, const QString& wavPath,
+                            qsizetype* captured) {
+    const Recording recording = record(platform, QString(), wavPath, firstFeed());
+    if (captured)
+        *captured = recording.captured;
+    return recording.bytes;
 }
 
 MonitorTap::~MonitorTap() {

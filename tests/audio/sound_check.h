@@ -15,14 +15,36 @@ namespace soundcheck {
 double rms(const QByteArray& pcm16);
 double rms(const QList<qint16>& samples);
 
-// A WAV file of the text spoken by flite (8 kHz mono) in dir.
-QString speak(const QString& dir, const QString& text);
-// Plays a sound file into the virtual microphone's feed; returns when it has played.
-bool feedMicrophone(const QString& wavPath);
+// A WAV file of the text spoken by flite (8 kHz mono) in dir, named after `name`.
+QString speak(const QString& dir, const QString& text,
+              const QString& name = QStringLiteral("speech"));
 
-// Records the default microphone through the platform's recorder while the sound file is fed
-// into it, and gives back the joined recording, or a text saying what went wrong. `captured`
-// counts the bytes of sound the microphone delivered while the recorder ran.
+// The sinks that the test environment's two virtual microphones hear: virtual_mic (the default
+// microphone) and virtual_mic_2.
+QString firstFeed();
+QString secondFeed();
+// Makes a device the sound server's default playback device or microphone, as the system's sound
+// settings would.
+void setDefaultSink(const QString& sink);
+void setDefaultSource(const QString& source);
+// Plays a sound file into a microphone's feed; returns when it has played.
+bool feedMicrophone(const QString& wavPath, const QString& feed = firstFeed());
+
+// What a recording through the platform's recorder gave.
+struct Recording {
+    // The joined recording, or a text saying what went wrong.
+    QByteArray bytes;
+    // The bytes of sound the microphone delivered while the recorder ran.
+    qsizetype captured = 0;
+    double level = 0;
+    bool fellBack = false;
+};
+// Records the microphone with this id (empty: the default one) through the platform's recorder
+// while the sound file is fed into `feed`.
+Recording record(QtAudioPlatform& platform, const QString& microphone, const QString& wavPath,
+                 const QString& feed);
+// Records the default microphone while the sound file is fed into it: the joined recording, or a
+// text saying what went wrong.
 QByteArray recordMicrophone(QtAudioPlatform& platform, const QString& wavPath,
                             qsizetype* captured = nullptr);
 

@@ -121,7 +121,8 @@ private slots:
         EventLog log;
         const QJsonObject plain = await(c.client->predict(
             "/run", textJob("Howdy!"), {}, [&log](gradio::Job& job) { log.listen(job); }));
-        QCOMPARE(plain.value("data").toArray(), (QJsonArray{QJsonValue(), "Howdy!"}));
+        // No speech, the text, and nothing recognised in a text job.
+        QCOMPARE(plain.value("data").toArray(), (QJsonArray{QJsonValue(), "Howdy!", ""}));
         QCOMPARE(log.summary().first(), "status:pending");
         QCOMPARE(log.summary().last(), "status:complete");
         for (const QJsonObject& event : log.events)
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(texts(log), (QStringList{"one", "one two", "one two three", "one two three",
                                           "one two three"}));
         QVERIFY(log.summary().contains("status:generating"));
-        QCOMPARE(result.value("data").toArray(), (QJsonArray{QJsonValue(), "one two three"}));
+        QCOMPARE(result.value("data").toArray(), (QJsonArray{QJsonValue(), "one two three", ""}));
     }
 
     void twoJobsAtOnce_data() { addGenerations(); }

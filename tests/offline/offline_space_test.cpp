@@ -17,8 +17,9 @@ namespace {
 struct Outcome {
     bool success = false;
     QString error;
-    QByteArray speech; // the WAV file the first output names
-    QString text;      // the second output
+    QByteArray speech;  // the WAV file the first output names
+    QString text;       // the second output
+    QString recognised; // the third output: what the engine heard
 };
 
 // Word error rate of `heard` against `reference`: word substitutions, insertions and deletions
@@ -126,11 +127,12 @@ class OfflineSpaceTest : public QObject {
         const QJsonObject output = message["output"].toObject();
         outcome.error = output["error"].toString();
         const QJsonArray data = output["data"].toArray();
-        if (data.size() == 2) {
+        if (data.size() == 3) {
             const HttpReply file =
                 space->get(QStringLiteral("/file=") + data[0].toObject()["name"].toString());
             outcome.speech = file.status == 200 ? file.body : QByteArray();
             outcome.text = data[1].toString();
+            outcome.recognised = data[2].toString();
         }
         return outcome;
     }
@@ -197,6 +199,7 @@ private slots:
                       QStringLiteral("English"), QStringLiteral("Spanish"));
         QVERIFY(outcome.success);
         QCOMPARE(outcome.text, QString());
+        QCOMPARE(outcome.recognised, QString());
         const std::optional<Pcm16> wav = wav::decode(outcome.speech);
         QVERIFY(wav);
         QCOMPARE(wav->sampleRate, 16000);
@@ -232,6 +235,8 @@ private slots:
         QVERIFY2(rate <= 0.25, qPrintable(outcome.text));
         QVERIFY(outcome.text.front().isUpper());
         QVERIFY(outcome.text.endsWith(sentence.back()));
+        // English to English: what was heard is what is said back.
+        QCOMPARE(outcome.recognised, outcome.text);
         verifySpeechWav(outcome.speech);
     }
 
@@ -258,25 +263,32 @@ private slots:
         QVERIFY2(rate <= 0.25, qPrintable(outcome.text));
     }
 
+    // The Spanish comes with the English the engine heard, so that a wrong translation can be
+    // told from a wrong recognition.
     void translatesIntoSpanish_data() {
         QTest::addColumn<QByteArray>("wav");
         QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QStringList>("heard");
         QTest::newRow("train station")
             << flite(QStringLiteral("Where is the train station?"), QStringLiteral("slt"))
-            << QStringList{"dónde", "tren"};
+            << QStringList{"dónde", "tren"} << QStringList{"where", "train"};
         QTest::newRow("coffee") << flite(QStringLiteral("I would like a cup of coffee, please."),
                                          QStringLiteral("slt"))
-                                << QStringList{"gustaría", "taza", "café"};
+                                << QStringList{"gustaría", "taza", "café"}
+                                << QStringList{"would", "coffee"};
     }
 
     void translatesIntoSpanish() {
         QFETCH(QByteArray, wav);
         QFETCH(QStringList, words);
+        QFETCH(QStringList, heard);
         const Outcome outcome =
             translate(wav, QStringLiteral("English"), QStringLiteral("Spanish"));
         QVERIFY2(outcome.success, qPrintable(outcome.error));
         for (const QString& word : words)
             QVERIFY2(outcome.text.toLower().contains(word), qPrintable(outcome.text));
+        for (const QString& word : heard)
+            QVERIFY2(outcome.recognised.toLower().contains(word), qPrintable(outcome.recognised));
         verifySpeechWav(outcome.speech);
     }
 

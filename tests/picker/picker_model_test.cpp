@@ -32,18 +32,28 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("placeholder");
+        QTest::addColumn<int>("checked"); // the row with the check mark, or -1
         const QVariantList devices{device("a", "Speakers"), device("b", "Headphones")};
-        QTest::newRow("chosen entry") << devices << QVariant("b") << "Headphones" << false;
-        QTest::newRow("absent") << devices << QVariant() << "" << true;
-        QTest::newRow("null") << devices << QVariant::fromValue(nullptr) << "" << true;
-        QTest::newRow("empty text") << devices << QVariant("") << "" << true;
-        QTest::newRow("not listed: chevron only") << devices << QVariant("gone") << "" << false;
+        const QVariantList withDefault{device("", "System default"), device("a", "Speakers")};
+        QTest::newRow("chosen entry") << devices << QVariant("b") << "Headphones" << false << 1;
+        QTest::newRow("absent") << devices << QVariant() << "" << true << -1;
+        QTest::newRow("null") << devices << QVariant::fromValue(nullptr) << "" << true << -1;
+        QTest::newRow("empty text") << devices << QVariant("") << "" << true << -1;
+        QTest::newRow("not listed: chevron only")
+            << devices << QVariant("gone") << "" << false << -1;
         QTest::newRow("language not in the table")
-            << languageEntries() << QVariant("Klingon") << "" << false;
+            << languageEntries() << QVariant("Klingon") << "" << false << -1;
         QTest::newRow("listed device with an empty id")
-            << QVariantList{device("", "Built-in")} << QVariant("") << "Built-in" << false;
+            << QVariantList{device("", "Built-in")} << QVariant("") << "Built-in" << false << 0;
         QTest::newRow("listed device without a name")
-            << QVariantList{device("x", "")} << QVariant("x") << "" << false;
+            << QVariantList{device("x", "")} << QVariant("x") << "" << false << 0;
+        QTest::newRow("no choice made: its entry")
+            << withDefault << QVariant("") << "System default" << false << 0;
+        QTest::newRow("no choice made, null text: its entry")
+            << withDefault << QVariant(QString()) << "System default" << false << 0;
+        QTest::newRow("device chosen besides no choice")
+            << withDefault << QVariant("a") << "Speakers" << false << 1;
+        QTest::newRow("never set: nothing chosen") << withDefault << QVariant() << "" << true << -1;
     }
 
     void shownText() {
@@ -51,11 +61,16 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, shown);
         QFETCH(bool, placeholder);
+        QFETCH(int, checked);
         PickerModel model;
         model.setEntries(entries);
         model.setValue(value);
         QCOMPARE(model.shownText(), shown);
         QCOMPARE(model.showsPlaceholder(), placeholder);
+        QCOMPARE(model.currentIndex(), checked);
+        for (int row = 0; row < model.count(); ++row)
+            QCOMPARE(model.data(model.index(row), PickerModel::ChosenRole).toBool(),
+                     row == checked);
     }
 
     void choosingTheShownValueChangesNothing() {

@@ -40,7 +40,7 @@ Window {
             tooltipText: ({
                     "primary": "Record",
                     "recording": "Stop",
-                    "loading": "loading..."
+                    "loading": "Translating…"
                 })[window.colourName]
             busy: window.colourName === "loading"
         }

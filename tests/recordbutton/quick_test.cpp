@@ -35,7 +35,7 @@ Window {
         x: 150
         y: 250
         colourName: win.colourName
-        tooltipText: ({ primary: "Record", recording: "Stop", loading: "loading..." })[colourName]
+        tooltipText: ({ primary: "Record", recording: "Stop", loading: "Translating…" })[colourName]
         busy: colourName === "loading"
         onPressed: {
             ++win.presses;
@@ -133,7 +133,7 @@ private slots:
     }
 
     // While loading, presses do nothing and the pointer is an arrow, but the tooltip still
-    // shows and reads "loading...".
+    // shows and reads "Translating…".
     void loadingIgnoresPresses() {
         QQuickWindow* window = show();
         QTest::mouseMove(window, centre());
@@ -141,7 +141,7 @@ private slots:
         m_root->setProperty("colourName", "loading");
         QTest::mouseMove(window, centre() + QPoint(1, 0));
         QVERIFY(tooltipOpen());
-        QCOMPARE(tooltipText(), "loading...");
+        QCOMPARE(tooltipText(), "Translating…");
         QTest::mouseClick(window, Qt::LeftButton, {}, centre());
         QCOMPARE(number(m_root.get(), "presses"), 0);
         QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);

@@ -24,12 +24,16 @@ QStringList pactl(const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Whether the device with this id is in the preferences' device list.
-bool isListed(const Preferences& preferences, const QString& id) {
-    for (const AudioDevice& device : preferences.devices())
+// Whether the device with this id is in the list.
+bool isListed(const QList<AudioDevice>& devices, const QString& id) {
+    for (const AudioDevice& device : devices)
         if (device.deviceId == id)
             return true;
     return false;
+}
+
+bool isListed(const Preferences& preferences, const QString& id) {
+    return isListed(preferences.devices(), id);
 }
 
 // How many streams play on a PulseAudio sink now, by its name.
@@ -56,12 +60,12 @@ class RoutingSoundTest : public QObject {
     QTemporaryDir m_dir;
     QString m_speech;
 
-    // Plays the speech into the microphone and returns how loud each device was meanwhile.
-    std::pair<double, double> loudnessWhileSpeaking() {
+    // Plays the speech into a microphone and returns how loud each device was meanwhile.
+    std::pair<double, double> loudnessWhileSpeaking(const QString& feed = soundcheck::firstFeed()) {
         soundcheck::MonitorTap onHeadphones(headphones);
         soundcheck::MonitorTap onSpeakers(speakers);
         QTest::qWait(300);
-        [&] { QVERIFY(soundcheck::feedMicrophone(m_speech)); }();
+        [&] { QVERIFY(soundcheck::feedMicrophone(m_speech, feed)); }();
         QTest::qWait(500); // the monitor's own latency
         return {soundcheck::rms(onHeadphones.stop(0)), soundcheck::rms(onSpeakers.stop(0))};
     }
@@ -77,8 +81,8 @@ private slots:
                  0);
     }
 
-    // A playback device plugged in while the program runs is listed at once, and leaves the list
-    // when it is unplugged; with no monitor chosen the microphone is never opened.
+    // A playback device or microphone plugged in while the program runs is listed at once, and
+    // leaves the list when it is unplugged; with no monitor chosen the microphone is never opened.
     void pluggedDevicesComeAndGo() {
         // The server's own recorders (the virtual microphone's remapping) are there before.
         const QStringList recorders = pactl({"list", "short", "source-outputs"});
@@ -97,6 +101,35 @@ private slots:
         pactl({"unload-module", loaded.first()});
         QTRY_VERIFY_WITH_TIMEOUT(!listed("zarnu_plugged"), 10000);
         QVERIFY(!routing.hasCapture());
+
+        auto microphone = [&] { return isListed(preferences.microphones(), "zarnu_plugged_mic"); };
+        QVERIFY(isListed(preferences.microphones(), "virtual_mic_2"));
+        const QStringList plugged =
+            pactl({"load-module", "module-remap-source", "master=mic_feed.monitor",
+                   "source_name=zarnu_plugged_mic",
+                   "source_properties=device.description=Plugged_Microphone"});
+        QCOMPARE(plugged.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(microphone(), 10000);
+        pactl({"unload-module", plugged.first()});
+        QTRY_VERIFY_WITH_TIMEOUT(!microphone(), 10000);
+        QCOMPARE(pactl({"list", "short", "source-outputs"}), recorders);
+    }
+
+    // The monitor plays the chosen microphone, and no other.
+    void monitorHearsTheChosenMicrophone() {
+        Preferences preferences(std::make_unique<MemoryStorage>());
+        Routing routing(preferences, AudioPlatform::current());
+        routing.start();
+        preferences.updateMicrophone("virtual_mic_2");
+        preferences.updateInputDevice(headphones);
+        QTRY_VERIFY(routing.isMonitoring());
+        // A first capture can be short; what the monitor still plays of one speech is heard while
+        // the next is measured, so the speech that must not be heard goes first.
+        loudnessWhileSpeaking(soundcheck::firstFeed());
+        const double first = loudnessWhileSpeaking(soundcheck::firstFeed()).first;
+        const double second = loudnessWhileSpeaking(soundcheck::secondFeed()).first;
+        QVERIFY2(second > 0.01, qPrintable(QString::number(second)));
+        QVERIFY2(first < 0.001, qPrintable(QString::number(first)));
     }
 
     void monitorPlaysOnTheChosenDeviceOnly() {

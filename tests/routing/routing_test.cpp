@@ -16,16 +16,22 @@ MediaDeviceInfo output(const QString& id, const QString& label) {
     return {QStringLiteral("audiooutput"), id, label};
 }
 
-const MediaDeviceInfo microphone{QStringLiteral("audioinput"), QStringLiteral("mic"),
-                                 QStringLiteral("Microphone")};
+MediaDeviceInfo input(const QString& id, const QString& label) {
+    return {QStringLiteral("audioinput"), id, label};
+}
+
+const MediaDeviceInfo microphone = input(QStringLiteral("mic"), QStringLiteral("Microphone"));
 
 // Stored preferences as their JSON texts.
-QHash<QString, QString> stored(const QString& output, const QString& input) {
+QHash<QString, QString> stored(const QString& output, const QString& input,
+                               const QString& chosenMicrophone = QString()) {
     QHash<QString, QString> values;
     if (!output.isNull())
         values.insert("outputdevice", '"' + output + '"');
     if (!input.isNull())
         values.insert("inputdevice", '"' + input + '"');
+    if (!chosenMicrophone.isNull())
+        values.insert("microphone", '"' + chosenMicrophone + '"');
     return values;
 }
 
@@ -34,14 +40,14 @@ class TestPlatform : public ScriptedAudioPlatform {
 public:
     QList<std::chrono::milliseconds> delays;
 
-    QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() override {
+    QCoro::Task<std::shared_ptr<AudioCapture>> openCapture(QString deviceId) override {
         if (!delays.isEmpty()) {
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(delays.takeFirst());
             co_await timer;
         }
-        co_return co_await ScriptedAudioPlatform::openCapture();
+        co_return co_await ScriptedAudioPlatform::openCapture(deviceId);
     }
 };
 
@@ -59,11 +65,19 @@ struct Rig {
     QSignalSpy passes;
 };
 
-QStringList deviceIds(const Preferences& preferences) {
+QStringList idsOf(const QList<AudioDevice>& devices) {
     QStringList ids;
-    for (const AudioDevice& device : preferences.devices())
+    for (const AudioDevice& device : devices)
         ids.append(device.deviceId);
     return ids;
+}
+
+QStringList deviceIds(const Preferences& preferences) {
+    return idsOf(preferences.devices());
+}
+
+QStringList microphoneIds(const Preferences& preferences) {
+    return idsOf(preferences.microphones());
 }
 
 } // namespace
@@ -72,43 +86,57 @@ class RoutingTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void firstStartChoosesTheFirstDeviceOnce() {
+    // The first start lists the playback devices and the microphones apart, in the platform's
+    // order, and chooses nothing: the system's defaults serve until the user chooses.
+    void firstStartListsDevicesAndChoosesNone() {
         TestPlatform platform;
-        platform.devices = {microphone, output("spk", "Speakers"), output("hp", "Headphones")};
+        platform.devices = {microphone, output("spk", "Speakers"), output("hp", "Headphones"),
+                            input("usb-mic", "USB Microphone")};
         Rig rig(platform);
         rig.routing.start();
         QTest::qWait(50);
 
         QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
         QCOMPARE(rig.preferences.devices().at(1).label, "Headphones");
-        QCOMPARE(rig.preferences.outputDevice(), "spk");
-        QCOMPARE(rig.store.value("outputdevice"), "\"spk\"");
-        QCOMPARE(rig.passes.size(), 2);
+        QCOMPARE(microphoneIds(rig.preferences), (QStringList{"mic", "usb-mic"}));
+        QCOMPARE(rig.preferences.microphones().at(1).label, "USB Microphone");
+        QCOMPARE(rig.preferences.outputDevice(), "");
+        QCOMPARE(rig.preferences.microphone(), "");
+        QCOMPARE(rig.passes.size(), 1);
+        for (const char* key : {"outputdevice", "inputdevice", "microphone"})
+            QVERIFY2(!rig.store.contains(key), key);
         // No monitor is chosen, so the microphone stays closed.
         QVERIFY(!rig.routing.hasCapture());
         QCOMPARE(platform.log().filter("capture"), QStringList());
         QVERIFY(!rig.routing.isMonitoring());
-        QVERIFY(!rig.store.contains("inputdevice"));
     }
 
-    // Devices plugged in or out reach the list at once, without a pass and without opening the
-    // microphone; a first device plugged into a machine that had none becomes the output.
+    // Devices plugged in or out reach both lists at once, without a pass and without opening the
+    // microphone or choosing anything.
     void pluggedDevicesAreListedAtOnce() {
         TestPlatform platform;
         Rig rig(platform);
         rig.routing.start();
         QTest::qWait(20);
         QVERIFY(rig.preferences.devices().isEmpty());
+        QVERIFY(rig.preferences.microphones().isEmpty());
         platform.replugDevices({microphone, output("usb", "USB Headset")});
         QTRY_COMPARE(deviceIds(rig.preferences), QStringList{"usb"});
-        QCOMPARE(rig.preferences.outputDevice(), "usb");
+        QCOMPARE(microphoneIds(rig.preferences), QStringList{"mic"});
+        QCOMPARE(rig.preferences.outputDevice(), "");
+        rig.preferences.updateOutputDevice("usb");
+        rig.preferences.updateMicrophone("mic");
         const qsizetype passes = rig.passes.size();
-        platform.replugDevices({output("usb", "USB Headset"), output("hp", "Headphones")});
+        platform.replugDevices({output("usb", "USB Headset"), input("usb-mic", "USB Microphone"),
+                                output("hp", "Headphones")});
         QTRY_COMPARE(deviceIds(rig.preferences), (QStringList{"usb", "hp"}));
+        QCOMPARE(microphoneIds(rig.preferences), QStringList{"usb-mic"});
         platform.replugDevices({output("hp", "Headphones")});
         QTRY_COMPARE(deviceIds(rig.preferences), QStringList{"hp"});
+        QVERIFY(rig.preferences.microphones().isEmpty());
         // The choice of an unplugged device stands, as a stored choice does.
         QCOMPARE(rig.preferences.outputDevice(), "usb");
+        QCOMPARE(rig.preferences.microphone(), "mic");
         QCOMPARE(rig.passes.size(), passes);
         QCOMPARE(platform.log().filter("capture"), QStringList());
     }
@@ -140,6 +168,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(rig.passes.size(), 1);
         QVERIFY(rig.preferences.devices().isEmpty());
+        QCOMPARE(microphoneIds(rig.preferences), enumeration ? QStringList{"mic"} : QStringList());
         QCOMPARE(rig.preferences.outputDevice(), "");
         QVERIFY(!rig.store.contains("outputdevice"));
         QCOMPARE(platform.log().contains("devices listed"), enumeration);
@@ -155,28 +184,55 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, refused);
         rig.routing.start();
         QTest::qWait(50);
+        rig.preferences.updateInputDevice("spk");
+        QTest::qWait(50);
         QCOMPARE(rig.passes.size(), 2);
         QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
-        QCOMPARE(rig.preferences.outputDevice(), "spk");
         QVERIFY(!rig.routing.isMonitoring());
         QCOMPARE(platform.livePlayers(), 0);
     }
 
-    void emptyIdFirstDeviceIsStoredAndChosenAgain() {
+    // "System default" is stored as the empty text; passes leave it as it is, however often
+    // they run.
+    void storedSystemDefaultStaysUnchosen() {
         TestPlatform platform;
-        platform.devices = {output("", ""), output("hp", "Headphones")};
-        Rig rig(platform);
+        platform.devices = {output("spk", "Speakers"), output("hp", "Headphones"), microphone};
+        Rig rig(platform, stored("", {}, ""));
         rig.routing.start();
         QTest::qWait(50);
-        QCOMPARE(rig.store.value("outputdevice"), "\"\"");
-        QCOMPARE(rig.passes.size(), 1); // the value did not change, so no second pass
-        QCOMPARE(rig.store.writes("outputdevice"), 1);
-
         rig.preferences.updateInputDevice("hp");
-        QTest::qWait(50);
+        QTRY_VERIFY(rig.routing.isMonitoring());
         QCOMPARE(rig.passes.size(), 2);
-        QCOMPARE(rig.store.writes("outputdevice"), 2); // still unchosen: chosen again
         QCOMPARE(rig.preferences.outputDevice(), "");
+        QCOMPARE(rig.preferences.microphone(), "");
+        QCOMPARE(rig.store.writes("outputdevice"), 0);
+        QCOMPARE(rig.store.writes("microphone"), 0);
+        QVERIFY(platform.log().contains("capture opened"));
+    }
+
+    // The monitor hears the chosen microphone; choosing another one moves it there, and a
+    // microphone that is not listed gives the default one.
+    void monitorHearsTheChosenMicrophone() {
+        TestPlatform platform;
+        platform.devices = {output("spk", "Speakers"), microphone, input("usb-mic", "USB")};
+        Rig rig(platform, stored({}, "spk", "usb-mic"));
+        rig.routing.start();
+        QTRY_VERIFY(rig.routing.isMonitoring());
+        QCOMPARE(platform.log().filter("capture"), QStringList{"capture opened usb-mic"});
+
+        platform.clearLog();
+        rig.preferences.updateMicrophone("mic");
+        QTRY_VERIFY(platform.log().contains("player 2 play"));
+        QCOMPARE(platform.log().filter("capture"),
+                 (QStringList{"capture released", "capture opened mic"}));
+        QCOMPARE(rig.passes.size(), 2);
+
+        platform.clearLog();
+        rig.preferences.updateMicrophone("gone");
+        QTRY_VERIFY(platform.log().contains("player 3 play"));
+        QCOMPARE(platform.log().filter("capture"),
+                 (QStringList{"capture released", "capture opened, gone not listed"}));
+        QCOMPARE(platform.livePlayers(), 1);
     }
 
     void monitorPlaysOnTheInputDevice() {

@@ -1,7 +1,8 @@
 // Why a translation failed, as the service names it, against scripted hubs and Spaces on
 // loopback: a Space the hub reports paused, broken, or asleep past the waking limit, an address
-// where no Space answers, a Space that turns the job away or fails it with its own words, and
-// languages the Space does not offer.
+// where no Space answers, a Space that turns the job away, fails it with its own words or none,
+// answers with what cannot be used or drops the connection, and languages the Space does not
+// offer.
 #include "audio_fixture.h"
 #include "detached_task.h"
 #include "fixtures.h"
@@ -36,14 +37,10 @@ std::pair<FailureCause, QString> failureOf(TranslationService& service, const QS
     return {FailureCause::Other, QStringLiteral("(translated)")};
 }
 
-// A hub that knows the Space "owner/demo" at `space`, in the given stage, and is the one the
-// client asks.
-void serveHub(TestServer& hub, const TestServer& space, const QString& stage) {
-    hub.routeJson("/api/spaces/owner/demo/host", QJsonObject{{"host", space.address()}});
-    hub.routeJson("/api/spaces/owner/demo",
-                  QJsonObject{{"id", "owner/demo"}, {"runtime", QJsonObject{{"stage", stage}}}});
-    hub.route("HEAD", "/api/spaces/owner/demo/discussions", TestServer::Response{});
-    qputenv("ZARNU_HUB", hub.address().toUtf8());
+// A queue message of the 3.x protocol.
+QJsonObject message(const QString& kind, QJsonObject fields = {}) {
+    fields.insert("msg", kind);
+    return fields;
 }
 
 } // namespace
@@ -82,7 +79,7 @@ private slots:
         QFETCH(QList<Stage>, stages);
         TestServer silentSpace;
         TestServer hub;
-        serveHub(hub, silentSpace, hubStage);
+        scripted_spaces::serveHub(hub, silentSpace, hubStage);
 
         TranslationService service(nullptr);
         service.setWakeLimit(1500ms);
@@ -102,7 +99,7 @@ private slots:
     void aServiceGoneStopsWakingItsSpace() {
         TestServer silentSpace;
         TestServer hub;
-        serveHub(hub, silentSpace, "SLEEPING");
+        scripted_spaces::serveHub(hub, silentSpace, "SLEEPING");
         {
             TranslationService service(nullptr);
             service.setWakeLimit(300ms);
@@ -113,33 +110,78 @@ private slots:
         QCOMPARE(detachedTasksRunning(), 0);
     }
 
+    // How the Space answered, or the connection ended, decides the cause: only the Space's own
+    // error is the Space's words; the client's words for a broken connection or an answer it
+    // cannot use are for the log.
     void spaceAnswersNamesTheCause_data() {
+        using Steps = QList<TestServer::Step>;
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<Steps>("queue"); // empty: jobs run over plain HTTP
         QTest::addColumn<QString>("from");
         QTest::addColumn<FailureCause>("cause");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // how the message starts
         QTest::newRow("nothing listens")
-            << QByteArray("none") << "English" << FailureCause::Unreachable
+            << QByteArray("none") << Steps{} << "English" << FailureCause::Unreachable
             << "Could not load this space.";
         QTest::newRow("language not offered")
-            << QByteArray("ok") << "Klingon" << FailureCause::Unsupported
+            << QByteArray("ok") << Steps{} << "Klingon" << FailureCause::Unsupported
             << "This service does not translate from Klingon; choose another language in the "
                "settings.";
-        QTest::newRow("the Space's own error")
-            << QByteArray("error") << "English" << FailureCause::Server << "CUDA out of memory.";
+        QTest::newRow("the Space's own error over HTTP")
+            << QByteArray("error") << Steps{} << "English" << FailureCause::Server
+            << "CUDA out of memory.";
+        QTest::newRow("an HTTP answer that is not JSON")
+            << QByteArray("not JSON") << Steps{} << "English" << FailureCause::Unusable
+            << "The reply is not JSON";
+        QTest::newRow("an answer without speech")
+            << QByteArray("no speech") << Steps{} << "English" << FailureCause::Unusable
+            << "Invalid response from Gradio.";
+
+        const Steps start{TestServer::send(message("send_hash")), TestServer::expect(),
+                          TestServer::send(message("send_data")), TestServer::expect()};
+        const auto completed = [](const QJsonObject& output) {
+            return TestServer::send(
+                message("process_completed", {{"success", false}, {"output", output}}));
+        };
+        QTest::newRow("the Space's own error in the queue")
+            << QByteArray("ok")
+            << start + Steps{completed({{"error", "CUDA out of memory."}}), TestServer::hold()}
+            << "English" << FailureCause::Server << "CUDA out of memory.";
+        QTest::newRow("an error without a word")
+            << QByteArray("ok") << start + Steps{completed({}), TestServer::hold()} << "English"
+            << FailureCause::Unusable << "The job failed on the server without a message.";
+        QTest::newRow("the queue turns the job away")
+            << QByteArray("ok")
+            << Steps{TestServer::send(message("queue_full", {{"success", false}})),
+                     TestServer::hold()}
+            << "English" << FailureCause::QueueFull << "This application is too busy. Keep trying!";
+        QTest::newRow("the connection breaks")
+            << QByteArray("ok") << start + Steps{TestServer::drop()} << "English"
+            << FailureCause::ConnectionLost << "Connection errored out.";
+        QTest::newRow("the queue closes before the end")
+            << QByteArray("ok") << start + Steps{TestServer::close()} << "English"
+            << FailureCause::ConnectionLost
+            << "The queue closed the connection before the job completed.";
     }
 
     void spaceAnswersNamesTheCause() {
         QFETCH(QByteArray, answer);
+        QFETCH(QList<TestServer::Step>, queue);
         QFETCH(QString, from);
         QFETCH(FailureCause, cause);
         QFETCH(QString, message);
         TestServer space;
         scripted_spaces::serveEndpoint(space, "/s2st", 3, QJsonArray{"English"},
-                                       QJsonArray{"French"});
+                                       QJsonArray{"French"}, {!queue.isEmpty()});
+        space.setQueueScript(queue);
         if (answer == "error")
             space.route("POST", "/run/s2st",
                         TestServer::json(QJsonObject{{"error", "CUDA out of memory."}}, 500));
+        else if (answer == "not JSON")
+            space.route("POST", "/run/s2st", TestServer::Response{502, "<html>Bad gateway</html>"});
+        else if (answer == "no speech")
+            space.route("POST", "/run/s2st",
+                        TestServer::json(QJsonObject{{"data", QJsonArray{QJsonValue(), "Hola"}}}));
         QString address = space.address();
         if (answer == "none") {
             // A port that was just free: nothing answers there.
@@ -150,8 +192,9 @@ private slots:
         TranslationService service(nullptr);
         service.setTarget({address, nullptr, QString()});
         const auto [got, words] = failureOf(service, from, "French");
-        QCOMPARE(words, message);
+        QVERIFY2(words.startsWith(message), qPrintable(words));
         QCOMPARE(got, cause);
+        QCOMPARE(service.failureCause(), cause);
     }
 };
 

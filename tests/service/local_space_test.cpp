@@ -1,6 +1,6 @@
 // The app's own local Space: started when first needed, with a fresh secret each time, started
-// again after it is killed, failures to start said in words, and gone when the app quits or is
-// killed.
+// again after it is killed (also in the middle of a job, which then says so), failures to start
+// said in words, and gone when the app quits or is killed.
 #include "audio_fixture.h"
 #include "fixtures.h"
 #include "local_space.h"
@@ -8,13 +8,16 @@
 #include "translation_service.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebSocket>
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -51,6 +54,30 @@ gradio::FileValue tone() {
             QStringLiteral("audio/wav"),
             {}};
 }
+
+// A job in the queue of a Space that takes the engine and keeps it, never sending its data,
+// so that the next job waits in line behind it.
+class EngineHolder {
+public:
+    EngineHolder(const QString& address, const QString& secret) {
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const QString kind = QJsonDocument::fromJson(text.toUtf8())["msg"].toString();
+            if (kind == QLatin1String("send_hash"))
+                m_socket.sendTextMessage(R"({"fn_index": 0, "session_hash": "holder"})");
+            m_holding = m_holding || kind == QLatin1String("send_data");
+        });
+        QNetworkRequest request(QUrl(QString(address).replace(0, 4, "ws") + "queue/join"));
+        request.setRawHeader("Authorization", "Bearer " + secret.toLatin1());
+        m_socket.open(request);
+    }
+    bool holds() {
+        return QTest::qWaitFor([this] { return m_holding; }, 10000);
+    }
+
+private:
+    QWebSocket m_socket;
+    bool m_holding = false;
+};
 
 } // namespace
 
@@ -111,6 +138,55 @@ private slots:
         QVERIFY(!space.isRunning());
     }
 
+    // The engine ending while a job waits for it: the job ends saying so, the engine is started
+    // again at once (also when it ended soon after a restart, which it does not restart by
+    // itself), and the next translation goes through.
+    void anEngineEndingMidJobIsNamedAndRestarted_data() {
+        QTest::addColumn<bool>("soonAfterARestart");
+        QTest::newRow("first end") << false;
+        QTest::newRow("end soon after a restart") << true;
+    }
+
+    void anEngineEndingMidJobIsNamedAndRestarted() {
+        QFETCH(bool, soonAfterARestart);
+        LocalSpace space(LocalSpace::findProgram(),
+                         echoArguments + QStringList{"--answer-timeout-ms", "60000"});
+        TranslationService service(nullptr);
+        service.setTarget({QString(), &space, QString()});
+        QVERIFY(!await(service.translate(tone(), "English", "Spanish")).speech.isEmpty());
+        if (soonAfterARestart) {
+            QSignalSpy listening(&space, &LocalSpace::listening);
+            ::kill(pid_t(space.processId()), SIGKILL);
+            QVERIFY(listening.wait(10000));
+        }
+        EngineHolder holder(await(space.address()), space.secret());
+        QVERIFY(holder.holds());
+
+        std::optional<FailureCause> cause;
+        // Named, so that what the coroutine refers to outlives it.
+        const auto run = [&]() -> QCoro::Task<> {
+            const gradio::FileValue file = tone();
+            const QString from = QStringLiteral("English");
+            const QString to = QStringLiteral("Spanish");
+            try {
+                co_await service.translate(file, from, to);
+                cause = FailureCause::Other;
+            } catch (const ServiceError& error) {
+                cause = error.cause();
+            }
+        };
+        QCoro::Task<> translating = run();
+        QTRY_COMPARE_WITH_TIMEOUT(service.stage(), TranslationService::Stage::Queued, 10000);
+        const qint64 ended = space.processId();
+        ::kill(pid_t(ended), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(cause, 10000);
+        QCOMPARE(*cause, FailureCause::EngineStopped);
+        QCOMPARE(service.failureCause(), FailureCause::EngineStopped);
+        QTRY_VERIFY_WITH_TIMEOUT(space.isRunning(), 10000);
+        QVERIFY(space.processId() != ended);
+        QVERIFY(!await(service.translate(tone(), "English", "Spanish")).speech.isEmpty());
+    }
+
     void failureToStartIsSaidInWords_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
@@ -133,6 +209,7 @@ private slots:
             QFAIL("the Space started");
         } catch (const ServiceError& error) {
             QVERIFY2(error.message().startsWith(said), qPrintable(error.message()));
+            QCOMPARE(error.cause(), FailureCause::EngineFailed);
         }
         QVERIFY(!space.isRunning());
     }

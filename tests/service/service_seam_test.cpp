@@ -1,6 +1,7 @@
 // The translation service against real Spaces on loopback: the local Space (echo engine) seen
 // through a relay that notes every request, and scripted servers for the shapes and answers the
 // local Space does not give.
+#include "audio_fixture.h"
 #include "fixtures.h"
 #include "scripted_spaces.h"
 #include "service_error.h"
@@ -10,13 +11,13 @@
 #include "speech_endpoint.h"
 #include "test_server.h"
 #include "translation_service.h"
-#include "audio_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <cmath>
 
@@ -178,30 +179,60 @@ private slots:
         qunsetenv("ZARNU_HUB");
     }
 
-    // What may be typed under "Other Space…": the client's own reading of a reference.
+    // What may be typed under "Other Space…": the client's own reading of a reference, and for
+    // what may not, a sentence that says what to type.
     void otherSpaceReferencesAreChecked_data() {
         QTest::addColumn<QString>("reference");
-        QTest::addColumn<bool>("good");
-        QTest::newRow("hub id") << "facebook/seamless_m4t" << true;
-        QTest::newRow("hub id with blanks around") << "  owner/name.v2  " << true;
-        QTest::newRow("local address") << "http://127.0.0.1:7860/" << true;
-        QTest::newRow("hosted address") << "https://owner-name.hf.space" << true;
-        QTest::newRow("bare host with port") << "spaces.example.org:8443" << true;
-        QTest::newRow("empty") << "   " << false;
-        QTest::newRow("words") << "not a space" << false;
-        QTest::newRow("owner only") << "facebook/" << false;
+        QTest::addColumn<QString>("problem");
+        const QString whatToType = QStringLiteral("Type a hub id such as owner/name, or an address "
+                                                  "that starts with https://.");
+        QTest::newRow("hub id") << "facebook/seamless_m4t"
+                                << "";
+        QTest::newRow("hub id with blanks around") << "  owner/name.v2  "
+                                                   << "";
+        QTest::newRow("local address") << "http://127.0.0.1:7860/"
+                                       << "";
+        QTest::newRow("localhost") << "http://localhost:7860"
+                                   << "";
+        QTest::newRow("IPv6 address") << "http://[::1]:7860/"
+                                      << "";
+        QTest::newRow("hosted address") << "https://owner-name.hf.space"
+                                        << "";
+        QTest::newRow("bare host with port") << "spaces.example.org:8443"
+                                             << "";
+        QTest::newRow("empty") << "   " << whatToType;
+        QTest::newRow("a bare word") << "foo" << whatToType;
+        QTest::newRow("an address whose host is one word")
+            << "http://foo:7860"
+            << "The address needs a whole host name, such as https://owner-name.hf.space or "
+               "http://localhost:7860.";
+        QTest::newRow("words") << "not a space"
+                               << "An address cannot contain blanks; remove them.";
+        QTest::newRow("owner only")
+            << "facebook/"
+            << "\"facebook/\" is not a hub id: write it as owner/name, for example "
+               "facebook/seamless_m4t, or give the whole address with https://.";
         QTest::newRow("hosted host with a slash, taken as a hub id")
-            << "owner-name.hf.space/" << false;
-        QTest::newRow("path without scheme") << "example.org/a/b" << false;
-        QTest::newRow("other scheme") << "ftp://example.org" << false;
-        QTest::newRow("address without host") << "http://" << false;
+            << "owner-name.hf.space/"
+            << "\"owner-name.hf.space/\" is not a hub id: write it as owner/name, for example "
+               "facebook/seamless_m4t, or give the whole address with https://.";
+        QTest::newRow("path without scheme")
+            << "example.org/a/b"
+            << "\"example.org/a/b\" is neither a web address (https://…) nor a hub id "
+               "(owner/name).";
+        QTest::newRow("other scheme")
+            << "ftp://example.org"
+            << "\"ftp://example.org\" is neither a web address (https://…) nor a hub id "
+               "(owner/name).";
+        QTest::newRow("address without host")
+            << "http://"
+            << "\"http://\" is not a web address; type one such as https://owner-name.hf.space.";
     }
 
     void otherSpaceReferencesAreChecked() {
         QFETCH(QString, reference);
-        QFETCH(bool, good);
-        const QString problem = ServiceSettings::problemWith(reference);
-        QVERIFY2(problem.isEmpty() == good, qPrintable(problem));
+        QFETCH(QString, problem);
+        QCOMPARE(ServiceSettings::problemWith(reference), problem);
     }
 
     // ZARNU_SPACE wins over every choice; without it each choice names its Space.
@@ -285,6 +316,47 @@ private slots:
         QCOMPARE(server.requestsTo("/run/s2st").size(), 1);
     }
 
+    // The languages a service listed stay with it: through a change of token, a visit to another
+    // service, and a time it cannot be reached, which languagesProblem then says. The built-in
+    // tables are for a service never reached, and the problem says that too.
+    void languagesStayWithTheirService() {
+        auto server = std::make_unique<TestServer>();
+        serveEndpoint(*server, "/s2st", 3, QJsonArray{"English"}, QJsonArray{"Spanish"});
+        const QString address = server->address();
+        QString closed;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closed = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+        }
+        TranslationService service(nullptr);
+        service.setTarget({address, nullptr, QString()});
+        service.loadLanguages();
+        QTRY_COMPARE(service.targetLanguages(), QStringList{"Spanish"});
+        service.setTarget({address, nullptr, QStringLiteral("hf_token")});
+        QCOMPARE(service.targetLanguages(), QStringList{"Spanish"});
+
+        service.setTarget({closed, nullptr, QString()});
+        QCOMPARE(service.targetLanguages(), QStringList());
+        service.loadLanguages();
+        QTRY_COMPARE(service.languagesProblem(),
+                     "The translation service could not be reached, so the languages it offers "
+                     "are not known.");
+
+        QSignalSpy changes(&service, &TranslationService::languagesChanged);
+        service.setTarget({address, nullptr, QString()});
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(service.languagesProblem(), QString());
+        QCOMPARE(service.targetLanguages(), QStringList{"Spanish"});
+        server.reset();
+        service.loadLanguages();
+        QTRY_COMPARE(service.languagesProblem(),
+                     "The translation service could not be reached; these are the languages it "
+                     "offered when it last answered.");
+        QCOMPARE(service.sourceLanguages(), QStringList{"English"});
+        QCOMPARE(service.targetLanguages(), QStringList{"Spanish"});
+    }
+
     // Cancelling while the job waits in line behind another: the translation ends at once as
     // cancelled, and the Space is told.
     void cancelInLineTellsTheSpace() {
@@ -331,46 +403,110 @@ private slots:
         QVERIFY(service.isConnected());
     }
 
-    // What a Space's answer must hold.
+    // What a Space's answer must hold; the recognised text is read where the API description
+    // names it.
     void answersAreRead_data() {
         QTest::addColumn<QJsonObject>("event");
+        QTest::addColumn<int>("recognisedAt");
         QTest::addColumn<QString>("speech");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("recognised");
         const auto outputs = [](const QJsonArray& data) { return QJsonObject{{"data", data}}; };
         const QJsonObject speech{{"data", "http://a/file=x.wav"}};
-        QTest::newRow("speech and text") << outputs({speech, "Bonjour"}) << "http://a/file=x.wav"
-                                         << "Bonjour";
-        QTest::newRow("speech alone") << outputs({speech}) << "http://a/file=x.wav"
-                                      << "";
-        QTest::newRow("text not text") << outputs({speech, 3}) << "http://a/file=x.wav"
-                                       << "";
-        QTest::newRow("no data") << QJsonObject{} << ""
-                                 << "";
-        QTest::newRow("data not a list") << QJsonObject{{"data", "x"}} << ""
+        const QString file = QStringLiteral("http://a/file=x.wav");
+        QTest::newRow("speech and text") << outputs({speech, "Bonjour"}) << -1 << file << "Bonjour"
                                          << "";
-        QTest::newRow("no outputs") << outputs({}) << ""
+        QTest::newRow("speech, text and what was heard")
+            << outputs({speech, "Bonjour", "Hello"}) << 2 << file << "Bonjour"
+            << "Hello";
+        QTest::newRow("what was heard not named")
+            << outputs({speech, "Bonjour", "Hello"}) << -1 << file << "Bonjour"
+            << "";
+        QTest::newRow("what was heard not given")
+            << outputs({speech, "Bonjour"}) << 2 << file << "Bonjour"
+            << "";
+        QTest::newRow("what was heard not text")
+            << outputs({speech, "Bonjour", 3}) << 2 << file << "Bonjour"
+            << "";
+        QTest::newRow("speech alone") << outputs({speech}) << -1 << file << ""
+                                      << "";
+        QTest::newRow("text not text") << outputs({speech, 3}) << -1 << file << ""
+                                       << "";
+        QTest::newRow("no data") << QJsonObject{} << -1 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("data not a list") << QJsonObject{{"data", "x"}} << -1 << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("no outputs") << outputs({}) << -1 << ""
+                                    << ""
                                     << "";
-        QTest::newRow("speech without data") << outputs({QJsonObject{}}) << ""
+        QTest::newRow("speech without data") << outputs({QJsonObject{}}) << -1 << ""
+                                             << ""
                                              << "";
-        QTest::newRow("speech data empty") << outputs({QJsonObject{{"data", ""}}}) << ""
+        QTest::newRow("speech data empty") << outputs({QJsonObject{{"data", ""}}}) << -1 << ""
+                                           << ""
                                            << "";
-        QTest::newRow("speech data null") << outputs({QJsonObject{{"data", QJsonValue()}}}) << ""
-                                          << "";
-        QTest::newRow("speech a bare text") << outputs({"http://a/b.wav"}) << ""
+        QTest::newRow("speech data null")
+            << outputs({QJsonObject{{"data", QJsonValue()}}}) << -1 << ""
+            << ""
+            << "";
+        QTest::newRow("speech a bare text") << outputs({"http://a/b.wav"}) << -1 << ""
+                                            << ""
                                             << "";
     }
 
     void answersAreRead() {
         QFETCH(QJsonObject, event);
+        QFETCH(int, recognisedAt);
         QFETCH(QString, speech);
         QFETCH(QString, text);
+        QFETCH(QString, recognised);
         try {
-            const Translation translation = readTranslation(event);
+            const Translation translation = readTranslation(event, recognisedAt);
             QCOMPARE(translation.speech, speech);
             QCOMPARE(translation.text, text);
+            QCOMPARE(translation.recognised, recognised);
         } catch (const ServiceError& error) {
             QVERIFY2(speech.isEmpty(), qPrintable(error.message()));
             QCOMPARE(error.message(), "Invalid response from Gradio.");
+            QCOMPARE(error.cause(), FailureCause::Unusable);
+        }
+    }
+
+    // The text a Space heard comes with the translation when its API description names the
+    // output that holds it, as the app's own Space does; other Spaces translate as before.
+    void whatWasHeardComesWithTheTranslation_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("recognised");
+        QTest::newRow("named") << "Recognised text"
+                               << "Hello, world.";
+        QTest::newRow("another third output") << "Notes"
+                                              << "";
+        QTest::newRow("two outputs") << ""
+                                     << "";
+    }
+
+    void whatWasHeardComesWithTheTranslation() {
+        QFETCH(QString, label);
+        QFETCH(QString, recognised);
+        TestServer server;
+        serveEndpoint(server, "/s2st", 3, {}, {}, {false, label, "Hello, world."});
+        TranslationService service(nullptr);
+        service.setTarget({server.address(), nullptr, QString()});
+        const Translation translation = await(service.translate(recording(), "English", "Spanish"));
+        QCOMPARE(translation.text, "Hola, mundo.");
+        QCOMPARE(translation.recognised, recognised);
+    }
+
+    // The app's own Space names what it heard as its third output, on both of its endpoints.
+    void theLocalSpaceNamesWhatItHeard() {
+        SpaceProcess s2st({"--engine", "echo", "--s2st-only"});
+        QVERIFY(s2st.isRunning());
+        for (const QString& base : {m_space->base(), s2st.base()}) {
+            const std::shared_ptr<gradio::Client> client = await(gradio::client(base));
+            const SpeechEndpoint endpoint = speechEndpoint(*client);
+            QCOMPARE(endpoint.recognisedOutput, 2);
         }
     }
 };

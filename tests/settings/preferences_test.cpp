@@ -64,7 +64,7 @@ private slots:
     void updateSurvivesKillRightAfter();
     void damagedFileIsRewrittenWithoutJunk();
     void failedWriteIsReported();
-    void deviceListIsNeverStoredAndReachesQml();
+    void deviceListsAreNeverStoredAndReachQml();
 
 private:
     QTemporaryDir m_config;
@@ -91,11 +91,14 @@ void PreferencesTest::firstStartUsesDefaultsAndWritesNothing() {
     Preferences preferences(std::make_unique<SettingsStorage>());
 
     QCOMPARE(preferences.theme(), QStringLiteral("dark"));
+    // The first start's pair in the C locale of the tests: never English into English.
     QCOMPARE(preferences.fromLanguage(), QStringLiteral("English"));
-    QCOMPARE(preferences.toLanguage(), QStringLiteral("English"));
+    QCOMPARE(preferences.toLanguage(), QStringLiteral("Spanish"));
     QCOMPARE(preferences.outputDevice(), QString());
     QCOMPARE(preferences.inputDevice(), QString());
+    QCOMPARE(preferences.microphone(), QString());
     QVERIFY(preferences.devices().isEmpty());
+    QVERIFY(preferences.microphones().isEmpty());
     QVERIFY(Theme::instance()->dark());
     QCOMPARE(realSettings().allKeys(), QStringList());
     QCOMPARE(fileContents(path), before);
@@ -126,7 +129,7 @@ void PreferencesTest::storedTextIsRead_data() {
     QTest::newRow("two JSON values") << "tolang"
                                      << "\"a\" \"b\""
                                      << "toLanguage"
-                                     << "English"
+                                     << "Spanish"
                                      << "not valid JSON";
     QTest::newRow("bracket after value") << "inputdevice"
                                          << "\"x\"]"
@@ -178,6 +181,21 @@ void PreferencesTest::storedTextIsRead_data() {
                                          << "inputDevice"
                                          << ""
                                          << "";
+    QTest::newRow("microphone") << "microphone"
+                                << "\"virtual_mic_2\""
+                                << "microphone"
+                                << "virtual_mic_2"
+                                << "";
+    QTest::newRow("empty string microphone: system default") << "microphone"
+                                                             << "\"\""
+                                                             << "microphone"
+                                                             << ""
+                                                             << "";
+    QTest::newRow("not JSON microphone") << "microphone"
+                                         << "virtual_mic_2"
+                                         << "microphone"
+                                         << ""
+                                         << "not valid JSON";
     QTest::newRow("true device") << "outputdevice"
                                  << "true"
                                  << "outputDevice"
@@ -235,6 +253,10 @@ void PreferencesTest::updateWritesJsonAndNotifiesOnlyOnChange_data() {
                            << "inputdevice"
                            << "zarnu_headphones"
                            << "\"zarnu_headphones\"";
+    QTest::newRow("microphone") << QByteArray("updateMicrophone") << "microphone"
+                                << "microphone"
+                                << "virtual_mic_2"
+                                << "\"virtual_mic_2\"";
 }
 
 void PreferencesTest::updateWritesJsonAndNotifiesOnlyOnChange() {
@@ -367,12 +389,19 @@ void PreferencesTest::failedWriteIsReported() {
     QVERIFY(QDir(path).removeRecursively());
 }
 
-void PreferencesTest::deviceListIsNeverStoredAndReachesQml() {
+void PreferencesTest::deviceListsAreNeverStoredAndReachQml() {
     Preferences* preferences = Preferences::instance();
     QSignalSpy changed(preferences, &Preferences::devicesChanged);
+    QSignalSpy microphonesChanged(preferences, &Preferences::microphonesChanged);
     const QList<AudioDevice> devices{{"zarnu_speakers", "Test Speakers"}, {"zarnu_headphones", ""}};
     preferences->setDevices(devices);
     preferences->setDevices(devices);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(microphonesChanged.count(), 0);
+    const QList<AudioDevice> microphones{{"virtual_mic_2", "Second Microphone"}};
+    preferences->setMicrophones(microphones);
+    preferences->setMicrophones(microphones);
+    QCOMPARE(microphonesChanged.count(), 1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(realSettings().allKeys(), QStringList());
 
@@ -387,6 +416,7 @@ void PreferencesTest::deviceListIsNeverStoredAndReachesQml() {
             property string firstId: Preferences.devices[0].deviceId
             property string firstLabel: Preferences.devices[0].label
             property string secondLabel: Preferences.devices[1].label
+            property string microphoneLabel: Preferences.microphones[0].label
             Component.onCompleted: Preferences.updateToLanguage("French")
         }
     )",
@@ -397,6 +427,7 @@ void PreferencesTest::deviceListIsNeverStoredAndReachesQml() {
     QCOMPARE(object->property("firstId").toString(), QStringLiteral("zarnu_speakers"));
     QCOMPARE(object->property("firstLabel").toString(), QStringLiteral("Test Speakers"));
     QCOMPARE(object->property("secondLabel").toString(), QString());
+    QCOMPARE(object->property("microphoneLabel").toString(), QStringLiteral("Second Microphone"));
     QCOMPARE(SettingsStorage().read("tolang"), QStringLiteral("\"French\""));
 }
 

@@ -8,12 +8,15 @@
 #include "scripted_spaces.h"
 #include "service_settings.h"
 #include "theme.h"
+#include "translation_service.h"
 #include "window_checks.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -23,8 +26,9 @@ using namespace windowcheck;
 
 namespace {
 
-const QStringList pickerNames{"InputDevicePicker", "OutputDevicePicker", "FromLanguagePicker",
-                              "ToLanguagePicker",  "ThemePicker",        "ServicePicker"};
+const QStringList pickerNames{"MicrophonePicker",   "InputDevicePicker", "OutputDevicePicker",
+                              "FromLanguagePicker", "ToLanguagePicker",  "ThemePicker",
+                              "ServicePicker"};
 
 // Every item of the visual tree below the root.
 QList<QQuickItem*> allItems(QQuickItem* root) {
@@ -107,30 +111,33 @@ private slots:
     void initTestCase() {
         m_platform.devices = {{"audioinput", "mic", "Microphone"},
                               {"audiooutput", "spk", "Speakers"},
-                              {"audiooutput", "hp", "Headphones"}};
+                              {"audiooutput", "hp", "Headphones"},
+                              {"audioinput", "usb-mic", "USB Microphone"}};
         AudioPlatform::setCurrent(&m_platform);
         m_engine = new QQmlApplicationEngine(this);
         m_window = openMainWindow(*m_engine);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         m_window->requestActivate();
-        // Routing after the first frame chooses the first playback device.
-        QTRY_COMPARE(preferences().outputDevice(), "spk");
+        // Routing after the first frame lists the devices and chooses none.
+        QTRY_COMPARE(preferences().microphones().size(), 2);
+        QCOMPARE(preferences().outputDevice(), "");
     }
 
     void firstStartShowsTheDefaults() {
         showSettings();
         QStringList labels;
-        for (const char* text : {"Input Device :", "Output Device :", "Translate from :", "To :",
-                                 "theme :", "Translation service :"})
+        for (const char* text : {"Microphone :", "Input Device :", "Output Device :",
+                                 "Translate from :", "To :", "theme :", "Translation service :"})
             for (QQuickItem* child : allItems(m_window->contentItem()))
                 if (child->property("text").toString() == text && child->isVisible())
                     labels.append(text);
-        QCOMPARE(labels.size(), 6);
+        QCOMPARE(labels.size(), 7);
         QStringList texts;
         for (const QString& name : pickerNames)
             texts.append(shown(name));
-        QCOMPARE(texts, (QStringList{"Select Device", "Speakers", "English", "English", "dark",
-                                     "On this computer"}));
+        // The first start's pair (the tests run in the C locale): never English into English.
+        QCOMPARE(texts, (QStringList{"System default", "No monitor", "System default", "English",
+                                     "Spanish", "dark", "On this computer"}));
         for (const char* hidden : {"OtherSpaceField", "TokenField", "SpaceOverrideNote"})
             QVERIFY2(!item(hidden)->isVisible(), hidden);
         // The tests that follow work on the built-in language tables: a Space that does not
@@ -226,6 +233,7 @@ private slots:
     void pressDragReleaseChoosesInOneGesture() {
         showSettings();
         QQuickItem* picker = item("ThemePicker");
+        scrollIntoView(picker);
         const QPoint trigger = centreOf(picker);
         QTest::mousePress(m_window, Qt::LeftButton, {}, trigger);
         QVERIFY(isOpen(picker)); // at the press
@@ -282,11 +290,31 @@ private slots:
     void deviceChoiceStartsTheMonitor() {
         showSettings();
         QQuickItem* picker = openByMouse("InputDevicePicker");
-        QCOMPARE(picker->property("model").value<QObject*>()->property("count").toInt(), 2);
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 1));
+        QCOMPARE(picker->property("model").value<QObject*>()->property("count").toInt(), 3);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 2));
         QCOMPARE(preferences().inputDevice(), "hp");
         QCOMPARE(shown("InputDevicePicker"), "Headphones");
         QTRY_VERIFY(m_platform.log().contains("player 1 output hp"));
+    }
+
+    // The microphone row lists the system default and then each microphone; a choice is stored
+    // and the monitor moves to it, and "System default" goes back to no choice.
+    void microphoneChoiceIsStoredAndHeard() {
+        showSettings();
+        QQuickItem* picker = openByMouse("MicrophonePicker");
+        auto* model = picker->property("model").value<QObject*>();
+        QCOMPARE(model->property("count").toInt(), 3);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 2));
+        QCOMPARE(preferences().microphone(), "usb-mic");
+        QCOMPARE(shown("MicrophonePicker"), "USB Microphone");
+        QTRY_VERIFY(m_platform.log().contains("capture opened usb-mic"));
+
+        openByMouse("MicrophonePicker");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 0));
+        QCOMPARE(preferences().microphone(), "");
+        QCOMPARE(shown("MicrophonePicker"), "System default");
+        showSettings();
+        QCOMPARE(shown("MicrophonePicker"), "System default");
     }
 
     void openDeviceListFollowsTheDevices() {
@@ -295,9 +323,9 @@ private slots:
         auto* model = picker->property("model").value<QObject*>();
         const QList<AudioDevice> before = preferences().devices();
         preferences().setDevices(before + QList<AudioDevice>{{"usb", "USB Headset"}});
-        QCOMPARE(model->property("count").toInt(), 3);
+        QCOMPARE(model->property("count").toInt(), 4);
         preferences().setDevices({before.first()});
-        QCOMPARE(model->property("count").toInt(), 1);
+        QCOMPARE(model->property("count").toInt(), 2);
         QVERIFY(isOpen(picker));
         QTest::keyClick(m_window, Qt::Key_Escape);
         preferences().setDevices(before);
@@ -309,7 +337,7 @@ private slots:
         preferences().updateOutputDevice("hp");
         preferences().updateTheme("light");
         QCOMPARE(shown("FromLanguagePicker"), "English");
-        QCOMPARE(shown("OutputDevicePicker"), "Speakers");
+        QCOMPARE(shown("OutputDevicePicker"), "System default");
         QCOMPARE(shown("ThemePicker"), "light");
         showSettings();
         QCOMPARE(shown("FromLanguagePicker"), "German");
@@ -321,14 +349,16 @@ private slots:
         preferences().updateFromLanguage("English");
     }
 
-    // The sixth row: each service can be chosen; "Other Space…" takes a checked address, and the
-    // language pickers follow what the chosen service lists.
+    // The sixth row: each service can be chosen; "Other Space…" takes an address checked as it
+    // is typed and tried once confirmed, and the language pickers follow what the chosen service
+    // lists, or say why they cannot.
     void serviceRowChoosesWhatTranslates() {
-        TestServer space;
+        auto space = std::make_unique<TestServer>();
         // [label, value] pairs, as Spaces from Gradio 4 on list them.
         const QJsonArray sources{QJsonArray{"English", "eng"}, QJsonArray{"French", "fra"}};
         const QJsonArray targets = QJsonArray{QJsonArray{"Spanish", "spa"}};
-        scripted_spaces::serveEndpoint(space, "/s2st", 3, sources, targets);
+        scripted_spaces::serveEndpoint(*space, "/s2st", 3, sources, targets);
+        const QString spaceAddress = space->address();
         // A stored language that the Space will not offer.
         preferences().updateToLanguage("German");
         showSettings();
@@ -339,21 +369,45 @@ private slots:
         const QStringList texts{"On this computer", "SeamlessM4T (Hugging Face)",
                                 "SeamlessM4T v2 (Hugging Face)", "Other Space…"};
         const QStringList values{"local", "seamless", "seamless-v2", "other"};
-        for (int index : {2, 1, 3}) {
+        const auto choose = [&](int index) {
+            // The line under the language pickers may just have come or gone: the rows below it
+            // are in place once the next frame is drawn.
+            QSignalSpy drawn(m_window, &QQuickWindow::frameSwapped);
+            m_window->update();
+            drawn.wait(1000);
             if (!isOpen(picker))
                 openByMouse("ServicePicker");
             QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, index));
+        };
+        for (int index : {2, 1, 3}) {
+            choose(index);
             QVERIFY(!isOpen(picker));
             QCOMPARE(preferences().service(), values[index]);
             QCOMPARE(shown("ServicePicker"), texts[index]);
             // A hosted service may need a token; only "Other Space…" needs an address.
             QVERIFY(item("TokenField")->isVisible());
             QCOMPARE(item("OtherSpaceField")->isVisible(), index == 3);
+            // None of them answers: the line under the language pickers says why (and moves the
+            // rows below it down a line).
+            QQuickItem* note = item("LanguagesProblem");
+            QTRY_VERIFY(note->isVisible());
+            if (index == 1) {
+                // The hub is not there: the built-in tables stand in, and the line says so.
+                QCOMPARE(note->property("text").toString(),
+                         "The translation service could not be reached, so the languages it "
+                         "offers are not known.");
+                QCOMPARE(item("FromLanguagePicker")
+                             ->property("model")
+                             .value<QObject*>()
+                             ->property("count"),
+                         95);
+            }
         }
 
-        // A bad address is refused beside the field and not stored.
+        // What is typed is checked at once, without the network, and stored only once good.
         const QString storedBefore = preferences().otherSpace();
         QQuickItem* field = item("OtherSpaceField");
+        QQuickItem* input = field->property("input").value<QQuickItem*>();
         scrollIntoView(field);
         // The field at the bottom edge of the page, where a message under it would be hidden.
         QQuickItem* page = pageOf(field);
@@ -362,45 +416,88 @@ private slots:
                           page->property("contentY").toReal() + fieldBox.bottom() - page->height());
         QTRY_VERIFY(inView(field));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(field));
-        for (char key : std::string_view("not a space"))
-            QTest::keyClick(m_window, key);
-        QTest::keyClick(m_window, Qt::Key_Return);
+        input->setProperty("text", QString());
         QQuickItem* problem = item("OtherSpaceProblem");
+        const auto said = [&] { return problem->property("text").toString(); };
+        for (char key : std::string_view("foo"))
+            QTest::keyClick(m_window, key);
         QVERIFY(problem->isVisible());
-        QCOMPARE(problem->property("text").toString(), "An address has no spaces in it.");
+        QCOMPARE(said(),
+                 "Type a hub id such as owner/name, or an address that starts with https://.");
+        const QColor errorColour = problem->property("color").value<QColor>();
+        for (char key : std::string_view(" bar"))
+            QTest::keyClick(m_window, key);
+        QCOMPARE(said(), "An address cannot contain blanks; remove them.");
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCOMPARE(said(), "An address cannot contain blanks; remove them.");
         // The message below the field is scrolled into view, not left under the window's edge.
         QTest::qWait(200);
         QVERIFY(inView(problem));
         QCOMPARE(preferences().otherSpace(), storedBefore);
         keep(m_window, "other-space-refused-dark");
 
-        // A good one is stored, and the pickers take the Space's languages; the stored language
-        // it does not offer is shown as such.
-        field->property("input").value<QQuickItem*>()->setProperty("text", space.address());
+        // A good one that nothing answers at is stored, tried, and said to be unreachable.
+        {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            input->setProperty("text",
+                               QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+        }
         QTest::keyClick(m_window, Qt::Key_Return);
-        QVERIFY(!problem->isVisible());
-        QCOMPARE(preferences().otherSpace(), space.address());
+        QTRY_COMPARE_WITH_TIMEOUT(said(), "This Space could not be reached; check the address.",
+                                  10000);
+        QCOMPARE(problem->property("color").value<QColor>(), errorColour);
+
+        // A Space that translates is stored and said to, in the quiet colour; the pickers take
+        // its languages, and the stored language it does not offer is shown as such.
+        input->setProperty("text", spaceAddress);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCOMPARE(preferences().otherSpace(), spaceAddress);
+        QTRY_COMPARE_WITH_TIMEOUT(said(), "This Space offers speech-to-speech translation.", 10000);
+        QVERIFY(problem->property("color").value<QColor>() != errorColour);
         QTRY_COMPARE(
             item("FromLanguagePicker")->property("model").value<QObject*>()->property("count"), 2);
+        QVERIFY(!item("LanguagesProblem")->isVisible());
         QCOMPARE(shown("FromLanguagePicker"), "English");
         QCOMPARE(shown("ToLanguagePicker"), "German (not offered by this service)");
         QCOMPARE(item("ToLanguagePicker")->property("model").value<QObject*>()->property("count"),
                  2);
         QCOMPARE(preferences().toLanguage(), "German");
+        keep(m_window, "other-space-tried-dark");
         openByMouse("ToLanguagePicker");
         keep(m_window, "space-languages-dark");
         QTest::keyClick(m_window, Qt::Key_Home);
         QTest::keyClick(m_window, Qt::Key_Return);
         QCOMPARE(preferences().toLanguage(), "Spanish");
 
-        // Back on this computer the built-in tables return until the local Space has answered.
-        openByMouse("ServicePicker");
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 0));
+        // Another service and back: the Space's list returns at once. Once the Space is gone the
+        // list stays what it last offered, and the line says so.
+        choose(1);
+        QCOMPARE(item("FromLanguagePicker")->property("model").value<QObject*>()->property("count"),
+                 95);
+        QTRY_VERIFY(item("LanguagesProblem")->isVisible());
+        space.reset();
+        choose(3);
+        QCOMPARE(item("FromLanguagePicker")->property("model").value<QObject*>()->property("count"),
+                 2);
+        QTRY_COMPARE(item("LanguagesProblem")->property("text").toString(),
+                     "The translation service could not be reached; these are the languages it "
+                     "offered when it last answered.");
+        QCOMPARE(item("FromLanguagePicker")->property("model").value<QObject*>()->property("count"),
+                 2);
+
+        // Back on this computer the pickers list what the local Space offers once it has
+        // answered, now or before; the built-in tables only while it never has.
+        choose(0);
         QCOMPARE(preferences().service(), "local");
         QVERIFY(!item("OtherSpaceField")->isVisible());
         QVERIFY(!item("TokenField")->isVisible());
+        const TranslationService& service = *TranslationService::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !service.sourceLanguages().isEmpty() || !service.languagesProblem().isEmpty(), 60000);
+        const qsizetype offered = service.sourceLanguages().size();
         QCOMPARE(item("FromLanguagePicker")->property("model").value<QObject*>()->property("count"),
-                 95);
+                 offered > 0 ? offered : 95);
         preferences().updateToLanguage("English");
 
         // The light theme, for the screenshot of the open list.

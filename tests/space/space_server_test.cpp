@@ -114,7 +114,7 @@ private slots:
             outputTypes.append(types.value(id.toInt()));
         QCOMPARE(inputTypes, (QStringList{"dropdown", "radio", "audio", "audio", "textbox",
                                           "dropdown", "dropdown"}));
-        QCOMPARE(outputTypes, (QStringList{"audio", "textbox"}));
+        QCOMPARE(outputTypes, (QStringList{"audio", "textbox", "textbox"}));
 
         const HttpReply info = space.get("/info");
         QCOMPARE(info.status, 200);
@@ -131,6 +131,9 @@ private slots:
         QCOMPARE(endpoint["returns"][0]["component"].toString(), "Audio");
         QCOMPARE(endpoint["returns"][0]["serializer"].toString(), "FileSerializable");
         QCOMPARE(endpoint["returns"][1]["component"].toString(), "Textbox");
+        // What the engine heard comes after the two outputs other clients read, named.
+        QCOMPARE(endpoint["returns"][2]["component"].toString(), "Textbox");
+        QCOMPARE(endpoint["returns"][2]["label"].toString(), "Recognised text");
         QCOMPARE(info.json()["unnamed_endpoints"].toObject(), QJsonObject());
     }
 
@@ -156,7 +159,10 @@ private slots:
         QCOMPARE(completed["success"], QJsonValue(true));
         const QJsonObject output = completed["output"].toObject();
         QVERIFY(output["average_duration"].isDouble());
-        QCOMPARE(output["data"][1].toString(), "");
+        // The echo engine translates and recognises nothing.
+        QCOMPARE(output["data"].toArray().size(), 3);
+        QCOMPARE(output["data"][1], QJsonValue(""));
+        QCOMPARE(output["data"][2], QJsonValue(""));
         checkEchoedSpeech(space, output["data"][0]);
     }
 

@@ -1,6 +1,25 @@
 #include "palette.h"
+#include "theme.h"
 
 #include <QTest>
+#include <cmath>
+
+namespace {
+
+// WCAG 2 contrast ratio of two opaque colours, 1 … 21.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 class PaletteTest : public QObject {
     Q_OBJECT
@@ -26,6 +45,32 @@ private slots:
         QFETCH(QString, expected);
         const QColor colour = palette::color(family, shade);
         QCOMPARE(colour.isValid() ? colour.name() : QString(), expected);
+    }
+
+    // In light mode a picker's white box lies on a nearly white page: its outline must stand out
+    // from the page (3:1, the least for the edge of a control), where the box itself does not.
+    void boxesStandOutFromTheLightPage() {
+        Theme& theme = *Theme::instance();
+        theme.setDark(false);
+        const QColor page = theme.backgroundColor();
+        const QColor box = palette::color("light", 50);
+        QVERIFY2(contrast(box, page) < 3, qPrintable(QString::number(contrast(box, page))));
+        QVERIFY2(contrast(theme.outlineColor(), page) >= 3,
+                 qPrintable(QString::number(contrast(theme.outlineColor(), page))));
+        theme.setDark(true);
+        QCOMPARE(theme.outlineColor().alpha(), 0);
+    }
+
+    // The quiet lines (the languages in the header, the status line) stay readable: 4.5:1 on the
+    // page in both modes.
+    void quietTextIsReadable() {
+        Theme& theme = *Theme::instance();
+        for (const bool dark : {false, true}) {
+            theme.setDark(dark);
+            const QColor quiet = dark ? palette::color("dark", 300) : palette::color("dark", 500);
+            const double ratio = contrast(quiet, theme.backgroundColor());
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("dark %1: %2").arg(dark).arg(ratio)));
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "scripted_service.h"
 #include "translated_audio_player.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -87,7 +88,7 @@ private slots:
         // Idle while the recorder is stopping, loading once its stop notice has come.
         screen->press();
         QCOMPARE(shown(), "idle/primary/Record");
-        QTRY_COMPARE(shown(), "loading/loading/loading...");
+        QTRY_COMPARE(shown(), "loading/loading/Translating…");
         QCOMPARE(service->waiting(), 1);
 
         service->answer(first);
@@ -152,13 +153,81 @@ private slots:
         QCOMPARE(console->lines(), QStringList());
     }
 
+    // A recording in which no speech was heard is not sent: the line says where to look, the
+    // button stays idle and the next press records again. Speech just above the level is sent.
+    void silenceIsNotSent_data() {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("silent microphone") << 0.0 << false;
+        QTest::newRow("faint hiss") << AudioRecorder::speechLevel * 0.9 << false;
+        QTest::newRow("quiet speech") << AudioRecorder::speechLevel * 1.5 << true;
+    }
+
+    void silenceIsNotSent() {
+        QFETCH(double, level);
+        QFETCH(bool, sent);
+        platform->recordingLevel = level;
+        QVERIFY(recordAndStop());
+        QTest::qWait(20);
+        QCOMPARE(service->requests.size(), sent ? 1 : 0);
+        if (sent)
+            return;
+        QCOMPARE(shown(), "idle/primary/Record");
+        QCOMPARE(screen->statusText(), "No speech was heard. Check the microphone in Settings.");
+        QCOMPARE(platform->log().filter("read"), QStringList());
+        QCOMPARE(platform->heldLocators(), 0);
+        QCOMPARE(console->lines(), QStringList());
+        screen->press();
+        QVERIFY(screen->recording());
+        QCOMPARE(screen->statusText(), "0:00");
+    }
+
+    // The recording comes from the microphone chosen in the settings, or from the system's
+    // default one when none is chosen or the chosen one is not listed.
+    // The chosen microphone records; one that is unplugged gives way to the system default, and
+    // the line says so under the time for as long as the recording runs.
+    void recordsFromTheChosenMicrophone_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("words");
+        const QString fellBack =
+            "\nThe chosen microphone is not connected; recording from the system default.";
+        QTest::newRow("system default") << ""
+                                        << "capture opened"
+                                        << "0:00";
+        QTest::newRow("listed") << "usb-mic"
+                                << "capture opened usb-mic"
+                                << "0:00";
+        QTest::newRow("unplugged") << "gone"
+                                   << "capture opened, gone not listed"
+                                   << "0:00" + fellBack;
+    }
+
+    void recordsFromTheChosenMicrophone() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, opened);
+        QFETCH(QString, words);
+        platform->devices.append({"audioinput", "usb-mic", "USB Microphone"});
+        preferences->updateMicrophone(chosen);
+        platform->clearLog();
+        screen->press();
+        QTRY_VERIFY(screen->recording());
+        QCOMPARE(screen->statusText(), words);
+        screen->press();
+        QTRY_COMPARE(service->waiting(), 1);
+        service->answer(first);
+        QTRY_COMPARE(shown(), "idle/primary/Record");
+        QCOMPARE(platform->log().filter("capture opened"), QStringList{opened});
+        QCOMPARE(service->requests.size(), 1);
+    }
+
     // The microphone going away mid-recording ends the recording: what was heard is sent, and the
     // button is back to "Record" once the answer has come, ready for the next press.
     void microphoneLostWhileRecordingSendsWhatWasHeard() {
         screen->press();
         QVERIFY(screen->recording());
         platform->loseMicrophone();
-        QTRY_COMPARE(shown(), "loading/loading/loading...");
+        QTRY_COMPARE(shown(), "loading/loading/Translating…");
         QCOMPARE(service->waiting(), 1);
         service->answer(first);
         QTRY_COMPARE(shown(), "idle/primary/Record");
@@ -198,7 +267,7 @@ private slots:
         screen->press();
         QTest::qWait(20);
         QCOMPARE(platform->log(), QStringList());
-        QCOMPARE(shown(), "loading/loading/loading...");
+        QCOMPARE(shown(), "loading/loading/Translating…");
         QCOMPARE(service->requests.size(), 1);
         service->answer(first);
         QTRY_VERIFY(!screen->loading());
@@ -215,36 +284,65 @@ private slots:
         QCOMPARE(platform->livePlayers(), 1);
     }
 
-    // A request that fails after a successful one: logged, the earlier translation stays and is
-    // not played again.
-    // A request that fails after a successful one: logged, the earlier translation stays and is
-    // not played again. A cancelled one is no failure: nothing is logged.
-    void failureAfterSuccessKeepsTheEarlierTranslation_data() {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<QStringList>("logged");
-        QTest::newRow("failed") << "This Space cannot translate English to German."
-                                << QStringList{"error: Error occurred: This Space cannot translate "
-                                               "English to German."};
-        QTest::newRow("cancelled") << QString() << QStringList();
-    }
-
+    // A request that fails after a successful one: logged, the earlier translation stays behind
+    // the failure's sentence and is not played again.
     void failureAfterSuccessKeepsTheEarlierTranslation() {
-        QFETCH(QString, failure);
-        QFETCH(QStringList, logged);
         QVERIFY(translate(first));
         platform->clearLog();
         QVERIFY(recordAndStop());
         QTRY_COMPARE(service->waiting(), 1);
-        if (failure.isEmpty())
-            service->cancelled();
-        else
-            service->fail(failure);
+        service->fail("This Space cannot translate English to German.");
         QTRY_COMPARE(shown(), "idle/primary/Record");
-        QCOMPARE(console->lines(), logged);
+        QCOMPARE(console->lines(), QStringList{"error: Error occurred: This Space cannot translate "
+                                               "English to German."});
+        QCOMPARE(screen->statusText(), "This Space cannot translate English to German.");
         QCOMPARE(screen->resultLocation(), first);
         QVERIFY(screen->hasPlayer());
         QCOMPARE(playerLines(*platform), QStringList());
         QCOMPARE(platform->heldLocators(), 0);
+    }
+
+    // A request cancelled after a successful one: no failure (nothing is logged), and the
+    // earlier translation is not brought back as if it answered what was just said. The next
+    // translation starts afresh.
+    void cancelAfterSuccessDropsTheEarlierTranslation_data() {
+        QTest::addColumn<bool>("byTheUser");
+        QTest::newRow("by the user") << true;
+        QTest::newRow("by the service") << false;
+    }
+
+    void cancelAfterSuccessDropsTheEarlierTranslation() {
+        QFETCH(bool, byTheUser);
+        platform->clearLog();
+        QVERIFY(recordAndStop());
+        QTRY_COMPARE(service->waiting(), 1);
+        service->answer(first, "Hola.", "Hello.");
+        QTRY_VERIFY(screen->hasPlayer());
+        QCOMPARE(screen->recognisedText(), "Hello.");
+        QVERIFY(recordAndStop());
+        QTRY_COMPARE(service->waiting(), 1);
+        platform->clearLog();
+        QSignalSpy results(screen.get(), &RecordScreenState::resultLocationChanged);
+        if (byTheUser)
+            screen->cancel();
+        else
+            service->cancelled();
+        QTRY_COMPARE(shown(), "idle/primary/Record");
+        QCOMPARE(service->cancels, byTheUser ? 1 : 0);
+        QCOMPARE(screen->statusText(), "Cancelled.");
+        QVERIFY(!screen->hasPlayer());
+        QCOMPARE(screen->resultLocation(), QString());
+        QCOMPARE(screen->translatedText(), QString());
+        QCOMPARE(screen->recognisedText(), QString());
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(playerLines(*platform), QStringList({"player 1 stop", "player 1 discarded"}));
+        QCOMPARE(console->lines(), QStringList());
+        QCOMPARE(platform->heldLocators(), 0);
+
+        QVERIFY(translate(second));
+        QVERIFY(screen->hasPlayer());
+        QCOMPARE(screen->resultLocation(), second);
+        QCOMPARE(screen->statusText(), QString());
     }
 
     void unreadableRecordingIsNotSent_data() {

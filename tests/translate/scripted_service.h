@@ -29,9 +29,9 @@ public:
     int waiting() const { return m_waiting; }
     // How often the screen asked for a cancel.
     int cancels = 0;
-    // Ends the oldest waiting request with this translated speech and text.
-    void answer(const QString& speech, const QString& text = {}) {
-        settle(Translation{speech, text});
+    // Ends the oldest waiting request with this translated speech, text and recognised text.
+    void answer(const QString& speech, const QString& text = {}, const QString& recognised = {}) {
+        settle(Translation{speech, text, recognised});
     }
     // Ends the oldest waiting request with a failure reading `message`.
     void fail(const QString& message, FailureCause cause = FailureCause::Other) {

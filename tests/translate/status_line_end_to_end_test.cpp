@@ -15,6 +15,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -59,7 +60,8 @@ class StatusLineEndToEndTest : public QObject {
     void click(QQuickItem* target) {
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(target));
     }
-    // Press, speak into the microphone, press again; true once the request is on its way.
+    // Press, speak into the microphone, press again; true once the request is on its way (or,
+    // when the service turns it away at once, already over).
     bool recordSpeech() {
         QQuickItem* button = item(QStringLiteral("recordButton"));
         if (!button)
@@ -69,8 +71,11 @@ class StatusLineEndToEndTest : public QObject {
             return false;
         if (!feedMicrophone(m_speech))
             return false;
+        // A request the service turns away at once may be over before "loading" is seen.
+        QSignalSpy started(TranslationService::instance(), &TranslationService::progressChanged);
         click(button);
-        return QTest::qWaitFor([&] { return buttonState() == QLatin1String("loading"); }, 5000);
+        return QTest::qWaitFor(
+            [&] { return buttonState() == QLatin1String("loading") || !started.isEmpty(); }, 5000);
     }
 
 private slots:

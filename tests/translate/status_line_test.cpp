@@ -1,6 +1,8 @@
 // What the record screen's status line says, over a scripted audio platform and a scripted
 // translation service: the recording's time and its automatic stop, every stage of a
-// translation, every reason a translation fails, cancel at each stage, and replay.
+// translation, every reason a translation fails (in the words for a hosted Space and for the
+// translator on this computer, never the transport's), cancel at each stage, and replay.
+#include "local_space.h"
 #include "log_capture.h"
 #include "memory_storage.h"
 #include "preferences/preferences.h"
@@ -18,14 +20,19 @@ namespace {
 const QString first = QStringLiteral("http://127.0.0.1:7860/file=/tmp/first.wav");
 
 FailureCause causeNamed(const QString& name) {
-    static const QHash<QString, FailureCause> causes{{"Other", FailureCause::Other},
-                                                     {"Unreachable", FailureCause::Unreachable},
-                                                     {"Paused", FailureCause::Paused},
-                                                     {"Broken", FailureCause::Broken},
-                                                     {"QueueFull", FailureCause::QueueFull},
-                                                     {"Unsupported", FailureCause::Unsupported},
-                                                     {"WakeTimeout", FailureCause::WakeTimeout},
-                                                     {"Server", FailureCause::Server}};
+    static const QHash<QString, FailureCause> causes{
+        {"Other", FailureCause::Other},
+        {"Unreachable", FailureCause::Unreachable},
+        {"Paused", FailureCause::Paused},
+        {"Broken", FailureCause::Broken},
+        {"QueueFull", FailureCause::QueueFull},
+        {"Unsupported", FailureCause::Unsupported},
+        {"WakeTimeout", FailureCause::WakeTimeout},
+        {"Server", FailureCause::Server},
+        {"ConnectionLost", FailureCause::ConnectionLost},
+        {"Unusable", FailureCause::Unusable},
+        {"EngineStopped", FailureCause::EngineStopped},
+        {"EngineFailed", FailureCause::EngineFailed}};
     return causes.value(name);
 }
 
@@ -175,16 +182,18 @@ private slots:
             << QStringList{"building", "answer"}
             << QStringList{connecting, "The Space is starting…", ""} << "" << 0 << 0;
 
+        const QString cancelled = QStringLiteral("Cancelled.");
         QTest::newRow("cancel while connecting")
-            << QStringList{"cancel"} << QStringList{connecting, ""} << "" << 1 << 0;
-        QTest::newRow("cancel while waking") << QStringList{"sleeping SLEEPING", "cancel"}
-                                             << QStringList{connecting, waking, ""} << "" << 1 << 0;
+            << QStringList{"cancel"} << QStringList{connecting, cancelled} << "" << 1 << 0;
+        QTest::newRow("cancel while waking")
+            << QStringList{"sleeping SLEEPING", "cancel"}
+            << QStringList{connecting, waking, cancelled} << "" << 1 << 0;
         QTest::newRow("cancel in line")
             << QStringList{"queue 2 2 8", "cancel"}
-            << QStringList{connecting, "In line: 2nd of 2, about 8 s", ""} << "" << 1 << 0;
+            << QStringList{connecting, "In line: 2nd of 2, about 8 s", cancelled} << "" << 1 << 0;
         QTest::newRow("cancel while uploading")
-            << QStringList{"translating", "cancel"} << QStringList{connecting, translating, ""}
-            << "" << 1 << 0;
+            << QStringList{"translating", "cancel"}
+            << QStringList{connecting, translating, cancelled} << "" << 1 << 0;
 
         const auto failure = [&](const char* name, const QString& step, const QString& sentence) {
             QTest::newRow(name) << QStringList{"translating", step}
@@ -206,6 +215,11 @@ private slots:
                 "The Space did not wake up within 5 minutes; try again later or " + elsewhere);
         failure("the Space's own error", "fail Server CUDA out of memory.",
                 "The Space reported an error: CUDA out of memory.");
+        failure("connection lost", "fail ConnectionLost Connection errored out.",
+                "The connection to the Space was lost; press the button to try again.");
+        failure("answer not usable", "fail Unusable The reply is not JSON: illegal value.",
+                "The Space gave an answer Zarnu cannot use; press the button to try again or "
+                "choose another service in Settings.");
         failure("the service's own words",
                 "fail Other This Space offers no speech-to-speech translation.",
                 "This Space offers no speech-to-speech translation.");
@@ -232,6 +246,75 @@ private slots:
         // The next press clears what the line said and shows the new recording's time.
         screen->press();
         QCOMPARE(screen->statusText(), "0:00");
+    }
+
+    // The app's own translator is named as such: "Space" means nothing to someone who chose
+    // "On this computer".
+    void failureOnThisComputerNamesTheTranslator_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("sentence");
+        const QString retry = QStringLiteral("press the button to try again");
+        QTest::newRow("engine stopped")
+            << "fail EngineStopped The local Space ended during the job: Connection errored out."
+            << "The translator on this computer stopped; it has been restarted. Press the button "
+               "to try again.";
+        QTest::newRow("engine did not start")
+            << "fail EngineFailed The translation engine on this computer could not start: "
+               "zarnu-space: unknown or unavailable engine \"offline\""
+            << "The translator on this computer could not start; " + retry +
+                   " or choose another service in Settings.";
+        QTest::newRow("its own error")
+            << "fail Server No input audio was given."
+            << "The translator on this computer reported an error: No input audio was given.";
+        QTest::newRow("connection lost")
+            << "fail ConnectionLost Connection errored out."
+            << "The connection to the translator on this computer was lost; " + retry + ".";
+        QTest::newRow("answer not usable")
+            << "fail Unusable The job ended without a result."
+            << "The translator on this computer gave an answer Zarnu cannot use; " + retry + ".";
+        QTest::newRow("not reached")
+            << "fail Unreachable Could not load this space."
+            << "The translator on this computer could not be reached; " + retry + ".";
+    }
+
+    void failureOnThisComputerNamesTheTranslator() {
+        QFETCH(QString, step);
+        QFETCH(QString, sentence);
+        LocalSpace local(QString(), {});
+        service->setTarget({QString(), &local, QString()});
+        QVERIFY(recordAndSend());
+        perform("translating");
+        perform(step);
+        QTRY_COMPARE(screen->visibleState(), "idle");
+        QCOMPARE(screen->statusText(), sentence);
+        service->setTarget({});
+    }
+
+    // Whatever the client or the network said, only the cause's own sentence reaches the line:
+    // the reason is quoted only as the Space's own words or as the service's own sentence.
+    void transportTextNeverReachesTheLine_data() {
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<bool>("onThisComputer");
+        for (int cause = int(FailureCause::Unreachable); cause <= int(FailureCause::EngineFailed);
+             ++cause) {
+            if (FailureCause(cause) == FailureCause::Server)
+                continue;
+            QTest::addRow("cause %d, hosted", cause) << cause << false;
+            QTest::addRow("cause %d, on this computer", cause) << cause << true;
+        }
+    }
+
+    void transportTextNeverReachesTheLine() {
+        QFETCH(int, cause);
+        QFETCH(bool, onThisComputer);
+        const QStringList reasons{"Connection errored out.", "Host foo not found",
+                                  "Invalid URL: http://foo", "The upload failed with status 413"};
+        for (const QString& reason : reasons) {
+            const QString sentence = statustext::failure(FailureCause(cause), reason, "English",
+                                                         "Klingon", onThisComputer);
+            QVERIFY2(!sentence.contains(reason), qPrintable(sentence));
+            QVERIFY2(sentence.endsWith('.') && sentence.front().isUpper(), qPrintable(sentence));
+        }
     }
 
     void microphoneFailureSaysWhy_data() {

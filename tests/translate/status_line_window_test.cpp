@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(screenState()->visibleState(), "idle");
     }
 
-    // Tab goes from the record button to the translated text and then to the replay button;
+    // Tab goes from the record button to the replay button and then to the translated text;
     // Space and Enter on it play the translation again, as a click does.
     void replayByKeyAndClick() {
         clickOn(item(QStringLiteral("recordButton")));
@@ -186,12 +186,12 @@ private slots:
         QCOMPARE(access->role(), QAccessible::Button);
         QQuickItem* first = button->nextItemInFocusChain(true);
         QVERIFY(first);
-        // The record button's own focus target, then the text, then replay.
+        // The record button's own focus target, then replay, then the text.
         QQuickItem* next = first;
         while (next && next != text && next != replay)
             next = next->nextItemInFocusChain(true);
-        QCOMPARE(next, text);
-        QCOMPARE(text->nextItemInFocusChain(true), replay);
+        QCOMPARE(next, replay);
+        QCOMPARE(replay->nextItemInFocusChain(true), text);
 
         replay->forceActiveFocus(Qt::TabFocusReason);
         for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
@@ -204,7 +204,48 @@ private slots:
         QVERIFY(replayed());
     }
 
-    // Cancel in the line ends the translation; the button returns to idle.
+    // A result as long as a minute of speech is never cut off: the page grows and the frame
+    // scrolls to its end. The replay button stays where a short result puts it, and what was
+    // heard shows above the translation.
+    void longResultScrollsAndReplayKeepsItsPlace() {
+        const auto translate = [&](const QString& text, const QString& heard) {
+            clickOn(item(QStringLiteral("recordButton")));
+            QTRY_VERIFY(screenState()->recording());
+            clickOn(item(QStringLiteral("recordButton")));
+            QTRY_COMPARE(service.waiting(), 1);
+            service.answer(speech, text, heard);
+            QTRY_COMPARE(screenState()->translatedText(), text);
+            QTRY_VERIFY(resultShown());
+        };
+        translate(QStringLiteral("Hola."), QStringLiteral("Hello."));
+        const QPoint replayPlace = centreOf(item(QStringLiteral("replayButton")));
+        const QQuickItem* heard = item(QStringLiteral("recognisedText"));
+        QVERIFY(heard);
+        QCOMPARE(heard->property("text").toString(), "Hello.");
+        QVERIFY(heard->mapToScene({0, 0}).y() <
+                item(QStringLiteral("translatedText"))->mapToScene({0, 0}).y());
+
+        translate(QStringLiteral("Esta es una frase larga de la traducción. ").repeated(40),
+                  QString());
+        QCOMPARE(centreOf(item(QStringLiteral("replayButton"))), replayPlace);
+        QVERIFY(!item(QStringLiteral("recognisedText")));
+
+        QQuickItem* text = item(QStringLiteral("translatedText"));
+        QVERIFY(text->mapToScene({0, text->height()}).y() > window->height());
+        // Scrolled to the end with the wheel, the text's last line is inside the window.
+        const QPointF over(200, 500);
+        for (int turn = 0; turn < 20; ++turn) {
+            QWheelEvent wheel(over, window->mapToGlobal(over), {}, {0, -120}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window, &wheel);
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(text->mapToScene({0, text->height()}).y() < window->height());
+        keep(window, QStringLiteral("long-result"));
+    }
+
+    // Cancel in the line ends the translation; the button returns to idle and the line says
+    // so, without bringing back an earlier result.
     void cancelByClickAndKey_data() {
         QTest::addColumn<bool>("byKey");
         QTest::newRow("click") << false;
@@ -214,6 +255,13 @@ private slots:
     void cancelByClickAndKey() {
         QFETCH(bool, byKey);
         const int cancels = service.cancels;
+        // An earlier result, which the cancelled translation must not bring back.
+        clickOn(item(QStringLiteral("recordButton")));
+        clickOn(item(QStringLiteral("recordButton")));
+        QTRY_COMPARE(service.waiting(), 1);
+        service.answer(speech, QStringLiteral("Hola."));
+        QTRY_VERIFY(resultShown());
+
         clickOn(item(QStringLiteral("recordButton")));
         clickOn(item(QStringLiteral("recordButton")));
         QTRY_COMPARE(service.waiting(), 1);
@@ -229,8 +277,9 @@ private slots:
         }
         QCOMPARE(service.cancels, cancels + 1);
         QTRY_COMPARE(screenState()->visibleState(), "idle");
-        QTRY_VERIFY(!item(QStringLiteral("statusText")));
+        QTRY_VERIFY(wordsShown("Cancelled."));
         QVERIFY(!item(QStringLiteral("cancelButton")));
+        QVERIFY(!item(QStringLiteral("replayButton")));
     }
 };
 

@@ -81,8 +81,8 @@ private slots:
         QCOMPARE(player.source(), next);
     }
 
-    // Each change of the preference to a chosen device is applied; a change to no device leaves
-    // the device in force; a failure is only a warning.
+    // Each change of the preference is applied, "System default" (no device) included; a
+    // failure is only a warning.
     void followsTheOutputDevicePreference() {
         const auto preferences = preferencesWithOutput(QString());
         TranslatedAudioPlayer player(platform, *preferences, source);
@@ -93,8 +93,8 @@ private slots:
         preferences->updateOutputDevice("unplugged");
         preferences->updateOutputDevice("speakers");
         QCOMPARE(platform.log(),
-                 QStringList({"player 1 output headphones", "player 1 output refused unplugged",
-                              "player 1 output speakers"}));
+                 QStringList({"player 1 output headphones", "player 1 output default",
+                              "player 1 output refused unplugged", "player 1 output speakers"}));
         QCOMPARE(log.lines(), QStringList{missingWarning});
     }
 };

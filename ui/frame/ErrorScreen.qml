@@ -108,6 +108,8 @@ Rectangle {
                     id: homeLink
 
                     target: "/"
+                    Accessible.role: Accessible.Link
+                    Accessible.name: "Home"
 
                     Text {
                         text: "Home"

@@ -3,12 +3,15 @@ import Zarnu.Theme
 
 // The icon of a screen's header button, 24 px in the current text colour. Each time it is made
 // (the screen is shown) it fades in while sliding down 50 px into place; under the pointer it
-// shrinks a little and springs back when the pointer leaves.
+// shrinks a little and springs back when the pointer leaves, and its name shows under it.
 Item {
     id: root
 
     // SVG path data in a 24-unit box.
     property string iconPath
+    // The button's name, shown under it while the pointer rests on it or the link around it has
+    // the keyboard focus.
+    property string hint
 
     implicitWidth: 24
     implicitHeight: 24
@@ -21,6 +24,13 @@ Item {
         anchors.fill: parent
         fill: Theme.textColor
         path: root.iconPath
+    }
+
+    Hint {
+        text: root.hint
+        shown: hover.hovered || focusedLink
+        immediate: focusedLink
+        readonly property bool focusedLink: root.parent ? root.parent.activeFocus : false
     }
 
     Enter {

@@ -25,6 +25,14 @@ Item {
     implicitHeight: 48
     activeFocusOnTab: true
 
+    // Named by the label of the row it sits in ("Microphone"); it tells what it shows.
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: {
+        const row = picker.parent as SettingsRow;
+        return row ? row.label.replace(/\s*:\s*$/, "").replace(/\s+/g, " ") : picker.placeholder;
+    }
+    Accessible.description: picker.shownText
+
     function openList() {
         if (open)
             return;
@@ -88,6 +96,9 @@ Item {
         anchors.fill: parent
         radius: 16
         color: picker.surfaceColour
+        // Light mode draws the box on a page of nearly its own colour.
+        border.width: Theme.dark ? 0 : 1
+        border.color: Theme.outlineColor
         readonly property color textColour: pointer.containsMouse
             ? picker.hoveredTextColour
             : picker.entryTextColour

@@ -4,31 +4,41 @@ import Zarnu.Settings
 import Zarnu.Service
 
 // The sixth row of the settings screen: which service translates. "Other Space…" opens a text
-// field under the row for an address or hub id, checked before it is stored; a Space named by
-// ZARNU_SPACE overrides the choice, and the row says so.
+// field under the row for an address or hub id, checked as it is typed; once confirmed it is
+// stored and the Space is tried, and the line under the field says what came of it. A Space
+// named by ZARNU_SPACE overrides the choice, and the row says so.
 SettingsRow {
     id: row
 
     label: "Translation service :"
 
-    // The problem with the text last entered under "Other Space…"; empty when there is none.
+    // The problem with the text under "Other Space…"; empty when there is none.
     property string otherSpaceProblem
+    // What the line under the field says: the problem with the text, else what trying the
+    // Space found.
+    readonly property string otherSpaceNote: otherSpaceProblem !== "" ? otherSpaceProblem : spaceCheck.verdict
 
     // Asks the page to scroll what the row has just shown into view.
     signal revealRequested(Item item)
 
-    // The message appears below the field, which may sit at the bottom of the page: once its
+    // The line appears below the field, which may sit at the bottom of the page: once its
     // bindings have settled it is scrolled into view.
-    onOtherSpaceProblemChanged: {
+    onOtherSpaceNoteChanged: {
         // Qt 6.4 declares Qt.callLater as a plain property, which its qmllint then doubts.
-        if (otherSpaceProblem !== "")
+        if (otherSpaceNote !== "")
             Qt.callLater(() => row.revealRequested(otherSpaceProblemText)); // qmllint disable type
     }
 
     function enterOtherSpace() {
         row.otherSpaceProblem = ServiceSettings.chooseOtherSpace(otherSpaceField.text);
-        if (row.otherSpaceProblem === "")
+        if (row.otherSpaceProblem === "") {
             TranslationService.loadLanguages();
+            spaceCheck.check(otherSpaceField.text);
+        }
+    }
+
+    SpaceCheck {
+        id: spaceCheck
     }
 
     Picker {
@@ -41,6 +51,7 @@ SettingsRow {
         Component.onCompleted: value = Preferences.service
         onChosen: value => {
             row.otherSpaceProblem = "";
+            spaceCheck.clear();
             Preferences.updateService(value);
             TranslationService.loadLanguages();
             if (value === "other")
@@ -69,6 +80,15 @@ SettingsRow {
             }
         }
 
+        // Checked as it is typed, without the network; tried once confirmed.
+        Connections {
+            target: otherSpaceField.input
+            function onTextEdited() {
+                spaceCheck.clear();
+                row.otherSpaceProblem = ServiceSettings.problemWith(otherSpaceField.text);
+            }
+        }
+
         Text {
             id: otherSpaceProblemText
 
@@ -77,10 +97,11 @@ SettingsRow {
             leftPadding: 8
             rightPadding: 8
             visible: text !== ""
-            text: row.otherSpaceProblem
+            text: row.otherSpaceNote
             wrapMode: Text.Wrap
             font.pixelSize: 14
-            color: Theme.dark ? Theme.color("error", 400) : Theme.color("error", 600)
+            // Good news in the row's quiet colour, problems in the error colour.
+            color: row.otherSpaceProblem === "" && spaceCheck.usable ? servicePicker.entryTextColour : Theme.dark ? Theme.color("error", 400) : Theme.color("error", 600)
         }
     }
 

@@ -8,6 +8,8 @@ Rectangle {
     property alias text: input.text
     property alias echoMode: input.echoMode
     property string placeholder
+    // What a screen reader calls the field.
+    property string accessibleName: placeholder
     readonly property alias input: input
 
     signal accepted()
@@ -18,6 +20,8 @@ Rectangle {
     height: 48
     radius: 16
     color: Theme.dark ? Theme.color("dark", 950) : Theme.color("light", 50)
+    border.width: Theme.dark ? 0 : 1
+    border.color: Theme.outlineColor
 
     TextInput {
         id: input
@@ -30,6 +34,8 @@ Rectangle {
         font.pixelSize: 14
         color: Theme.dark ? Theme.color("light", 50) : Theme.color("dark", 950)
         selectByMouse: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: field.accessibleName
         onAccepted: field.accepted()
         onActiveFocusChanged: {
             if (!activeFocus)

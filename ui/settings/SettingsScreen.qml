@@ -3,7 +3,7 @@ import Zarnu.Settings
 import Zarnu.Frame
 import Zarnu.Service
 
-// The settings screen: a header with the back arrow to the record screen and six rows, each a
+// The settings screen: a header with the back arrow to the record screen and seven rows, each a
 // label over a picker that changes one of the stored choices at once. The language pickers list
 // what the chosen translation service offers, or the built-in tables while it says nothing.
 Item {
@@ -13,9 +13,6 @@ Item {
 
     // Asks the page around the screen to scroll `item` into view.
     signal revealRequested(Item item)
-
-    // Device entries for both device pickers, in the order the routing pass listed them.
-    readonly property var deviceEntries: SettingsEntries.devices(Preferences.devices)
 
     Component.onCompleted: TranslationService.loadLanguages()
 
@@ -38,8 +35,11 @@ Item {
                 width: 24
                 height: 24
                 target: "settings"
+                Accessible.role: Accessible.Button
+                Accessible.name: "Back"
 
                 HeaderButton {
+                    hint: "Back"
                     iconPath: "M8 7V11L2 6L8 1V5H13C17.4183 5 21 8.58172 21 13C21 17.4183 17.4183 21 13 21H4V19H13C16.3137 19 19 16.3137 19 13C19 9.68629 16.3137 7 13 7H8Z"
                 }
             }
@@ -54,6 +54,23 @@ Item {
             bottomPadding: 20
             spacing: 20
 
+            // Device entries come in the order the routing pass listed the devices, after the
+            // entry of no choice.
+            SettingsRow {
+                label: "Microphone :"
+
+                Picker {
+                    objectName: "MicrophonePicker"
+                    width: parent.width
+                    placeholder: "Select Device"
+                    maximumListHeight: 300
+                    entries: SettingsEntries.microphones(Preferences.microphones)
+                    Component.onCompleted: value = Preferences.microphone
+                    onChosen: value => Preferences.updateMicrophone(value)
+                }
+            }
+
+            // Where the live microphone is heard.
             SettingsRow {
                 label: "Input Device  :"
 
@@ -62,7 +79,7 @@ Item {
                     width: parent.width
                     placeholder: "Select Device"
                     maximumListHeight: 300
-                    entries: screen.deviceEntries
+                    entries: SettingsEntries.monitors(Preferences.devices)
                     Component.onCompleted: value = Preferences.inputDevice
                     onChosen: value => Preferences.updateInputDevice(value)
                 }
@@ -76,7 +93,7 @@ Item {
                     width: parent.width
                     placeholder: "Select Device"
                     maximumListHeight: 300
-                    entries: screen.deviceEntries
+                    entries: SettingsEntries.outputs(Preferences.devices)
                     Component.onCompleted: value = Preferences.outputDevice
                     onChosen: value => Preferences.updateOutputDevice(value)
                 }
@@ -100,6 +117,8 @@ Item {
                 label: "To :"
 
                 Picker {
+                    id: toLanguagePicker
+
                     objectName: "ToLanguagePicker"
                     width: parent.width
                     placeholder: "Select language"
@@ -107,6 +126,20 @@ Item {
                     entries: ServiceSettings.languageEntries(TranslationService.targetLanguages, Languages.targetLanguages, value)
                     Component.onCompleted: value = Preferences.toLanguage
                     onChosen: value => Preferences.updateToLanguage(value)
+                }
+
+                // Why the lists above may not be what the service offers now.
+                Text {
+                    objectName: "LanguagesProblem"
+                    width: parent.width
+                    topPadding: 4
+                    leftPadding: 8
+                    rightPadding: 8
+                    visible: text !== ""
+                    text: TranslationService.languagesProblem
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    color: toLanguagePicker.entryTextColour
                 }
             }
 

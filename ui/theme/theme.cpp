@@ -53,6 +53,10 @@ QColor Theme::backgroundColor() const {
     return pair(color("light", 100), color("dark", 900));
 }
 
+QColor Theme::outlineColor() const {
+    return pair(color("dark", 400), Qt::transparent);
+}
+
 QColor Theme::color(const QString& family, int shade) {
     return palette::color(family, shade);
 }

@@ -19,6 +19,9 @@ class Theme : public QObject {
     // The frame's colours, which every screen inside it takes unless it gives its own.
     Q_PROPERTY(QColor textColor READ textColor NOTIFY darkChanged)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY darkChanged)
+    // The outline of boxes on the page (pickers, text fields) where their fill alone would not
+    // stand out from it (light mode); transparent where it does.
+    Q_PROPERTY(QColor outlineColor READ outlineColor NOTIFY darkChanged)
     // Text is 16 px on 24 px lines unless a screen says otherwise.
     Q_PROPERTY(int fontSize READ fontSize CONSTANT)
     Q_PROPERTY(int lineHeight READ lineHeight CONSTANT)
@@ -42,6 +45,7 @@ public:
     void setDark(bool dark);
     QColor textColor() const;
     QColor backgroundColor() const;
+    QColor outlineColor() const;
 
     // A colour by family and shade, such as ("dark", 950); invalid when the palette has no such
     // shade.

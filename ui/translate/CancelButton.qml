@@ -23,6 +23,12 @@ Text {
     Keys.onReturnPressed: root.pressed()
     Keys.onEnterPressed: root.pressed()
 
+    Hint {
+        text: "Cancel the translation"
+        shown: hover.hovered || root.activeFocus
+        immediate: root.activeFocus
+    }
+
     HoverHandler {
         id: hover
         cursorShape: Qt.PointingHandCursor

@@ -4,12 +4,14 @@ import Zarnu.Frame
 // The screen is loaded by its address, so its own module's C++ types come in by name.
 import Zarnu.Translate
 
-// The screen the program opens on: a header with the link to the settings and, in the middle,
-// the record button. Its logic lives in RecordScreenState; this file only draws it.
+// The screen the program opens on: a header with the languages in use and the link to the
+// settings and, in the middle, the record button. Its logic lives in RecordScreenState; this file only draws it.
 Item {
     id: screen
 
-    implicitHeight: page.implicitHeight
+    // A long result makes the screen taller than the window: the frame then scrolls it.
+    implicitHeight: Math.max(page.implicitHeight,
+                             header.height + statusLine.y + statusLine.height + 20)
 
     RecordScreenState {
         id: recordState
@@ -27,6 +29,24 @@ Item {
             width: parent.width
             height: headerRow.height + 2 * 12
 
+            // The languages in use, quiet; a press opens the settings where they are chosen.
+            Link {
+                objectName: "languagePair"
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                target: "settings"
+                Accessible.role: Accessible.Link
+                Accessible.name: "Languages: " + recordState.languagePair
+                Accessible.description: "Opens the settings to choose the languages"
+
+                LanguagePair {
+                    objectName: "languagePairText"
+                    text: recordState.languagePair
+                    maximumWidth: header.width - 12 - 12 - 24 - 12 - 12
+                }
+            }
+
             Row {
                 id: headerRow
 
@@ -38,8 +58,12 @@ Item {
                 Link {
                     objectName: "headerButton"
                     target: "settings"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Settings"
 
-                    PersonButton {}
+                    PersonButton {
+                        hint: "Settings"
+                    }
                 }
             }
         }
@@ -71,6 +95,8 @@ Item {
             // Outside the centred column, so that what it shows never moves the button; below the
             // button's tooltip (5 px gap, 24 px high), so that the tooltip never covers it.
             StatusLine {
+                id: statusLine
+
                 objectName: "statusLine"
                 anchors.top: recordColumn.bottom
                 anchors.topMargin: 36

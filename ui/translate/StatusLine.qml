@@ -5,9 +5,9 @@ import Zarnu.Theme
 import Zarnu.Translate
 
 // The words under the record button: what the screen is doing (with Cancel while a translation
-// runs), or the last translated text with its replay button. The two share one place and fade
-// into each other with the theme's default motion; with nothing to show the line draws nothing.
-// It hangs below the button and never moves it.
+// runs), or the last result: its replay button, what was heard and the translated text. The two
+// share one place and fade into each other with the theme's default motion; with nothing to show
+// the line draws nothing. It hangs below the button and never moves it.
 Item {
     id: root
 
@@ -53,7 +53,7 @@ Item {
             text: root.lastWords
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            maximumLineCount: 2
+            maximumLineCount: 4
             elide: Text.ElideRight
             font.pixelSize: 14
             lineHeight: 20
@@ -69,11 +69,13 @@ Item {
         }
     }
 
-    Row {
+    // The result: the replay button in one place, then what was heard (when the service said)
+    // and the translation, which may run long; the page scrolls then.
+    Column {
         id: result
 
         objectName: "playerSlot"
-        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width
         spacing: 8
         opacity: root.showsResult ? 1 : 0
         visible: opacity > 0 && root.screenState.hasPlayer
@@ -82,32 +84,28 @@ Item {
             Fade {}
         }
 
-        TextEdit {
-            objectName: "translatedText"
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, root.width - replay.width - result.spacing)
-            visible: text !== ""
-            text: root.screenState.translatedText
-            readOnly: true
-            selectByMouse: true
-            selectByKeyboard: true
-            activeFocusOnTab: true
-            wrapMode: TextEdit.Wrap
-            horizontalAlignment: TextEdit.AlignHCenter
-            font.pixelSize: Theme.fontSize
-            color: Theme.textColor
-            selectionColor: Theme.dark ? Theme.color("primary", 700) : Theme.color("primary", 200)
-            selectedTextColor: Theme.textColor
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+        ReplayButton {
+            objectName: "replayButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            onPressed: root.screenState.replay()
         }
 
-        ReplayButton {
-            id: replay
+        ResultText {
+            objectName: "recognisedText"
+            width: parent.width
+            text: root.screenState.recognisedText
+            accessibleName: "Heard: " + text
+            font.pixelSize: 14
+            color: Theme.dark ? Theme.color("dark", 300) : Theme.color("dark", 500)
+        }
 
-            objectName: "replayButton"
-            anchors.verticalCenter: parent.verticalCenter
-            onPressed: root.screenState.replay()
+        ResultText {
+            objectName: "translatedText"
+            width: parent.width
+            text: root.screenState.translatedText
+            accessibleName: "Translation: " + text
+            font.pixelSize: Theme.fontSize
+            color: Theme.textColor
         }
     }
 }

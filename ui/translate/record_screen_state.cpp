@@ -45,6 +45,10 @@ RecordScreenState::RecordScreenState(AudioPlatform& platform, Preferences& prefe
     m_clock.setTimerType(Qt::PreciseTimer);
     m_clock.setInterval(std::chrono::seconds(1));
     connect(&m_clock, &QTimer::timeout, this, &RecordScreenState::tick);
+    connect(&preferences, &Preferences::fromLanguageChanged, this,
+            &RecordScreenState::languagePairChanged);
+    connect(&preferences, &Preferences::toLanguageChanged, this,
+            &RecordScreenState::languagePairChanged);
     connect(&service, &TranslationService::progressChanged, this, [this] {
         if (m_loading)
             emit statusChanged();
@@ -72,18 +76,24 @@ QString RecordScreenState::colourName() const {
 
 QString RecordScreenState::tooltipText() const {
     if (m_loading)
-        return QStringLiteral("loading...");
+        return QStringLiteral("Translating…");
     return recording() ? QStringLiteral("Stop") : QStringLiteral("Record");
 }
 
 QString RecordScreenState::statusText() const {
+    // A notice given as the recording started (another microphone in use) stays under the time.
     if (recording())
-        return statustext::recording(m_elapsed);
+        return m_failure.isEmpty() ? statustext::recording(m_elapsed)
+                                   : statustext::recording(m_elapsed) + u'\n' + m_failure;
     if (m_loading)
         return statustext::progress(m_service.stage(), m_service.hubStage(),
                                     m_service.queuePosition(), m_service.queueSize(),
                                     m_service.eta());
     return m_failure;
+}
+
+QString RecordScreenState::languagePair() const {
+    return m_preferences.fromLanguage() + QStringLiteral(" → ") + m_preferences.toLanguage();
 }
 
 QString RecordScreenState::resultLocation() const {
@@ -132,8 +142,10 @@ QCoro::Task<void> RecordScreenState::startRecording() {
     showFailure(QString());
     std::shared_ptr<AudioCapture> capture;
     std::optional<AudioError> refused;
+    // Named: GCC 12 mishandles temporaries inside the awaited expression.
+    const QString microphone = m_preferences.microphone();
     try {
-        capture = co_await platform.openCapture();
+        capture = co_await platform.openCapture(microphone);
     } catch (const AudioError& error) {
         // No microphone or no access: the screen stays idle and says why.
         refused = error;
@@ -148,6 +160,9 @@ QCoro::Task<void> RecordScreenState::startRecording() {
         showFailure(statustext::microphone(*refused));
         co_return;
     }
+    if (capture->fellBack())
+        showFailure(QStringLiteral(
+            "The chosen microphone is not connected; recording from the system default."));
 
     std::unique_ptr<AudioRecorder> recorder;
     try {
@@ -201,6 +216,11 @@ void RecordScreenState::recorderStopped(AudioRecorder* recorder, const QList<QBy
             break;
         }
     }
+    // Silence is not worth a request: the user is told where to look instead.
+    if (recorder->level() < AudioRecorder::speechLevel) {
+        showFailure(QStringLiteral("No speech was heard. Check the microphone in Settings."));
+        return;
+    }
     if (pieces.isEmpty())
         return;
     const AudioBlob recording = AudioPlatform::join(pieces, QStringLiteral("audio/wav"));
@@ -214,12 +234,15 @@ QCoro::Task<void> RecordScreenState::translate(QString locator) {
     AudioPlatform& platform = m_platform;
     Preferences& preferences = m_preferences;
     QPointer<TranslationService> service(&m_service);
+    const bool onThisComputer = m_service.target().local != nullptr;
     m_cancelRequested = false;
     setLoading(true);
     // Named: GCC 12 mishandles temporaries inside the awaited expression.
     const QString from = preferences.fromLanguage();
     const QString to = preferences.toLanguage();
     QString failure;
+    std::optional<Translation> translation;
+    bool cancelled = false;
     try {
         if (locator.isEmpty())
             throw std::runtime_error("Invalid audio URL.");
@@ -229,25 +252,32 @@ QCoro::Task<void> RecordScreenState::translate(QString locator) {
         // A cancel while the recording was read back ends the request before it is sent.
         else if (service && self && !self->m_cancelRequested) {
             const gradio::FileValue file{recording->bytes, recording->mediaType, QString()};
-            const Translation translation = co_await service->translate(file, from, to);
-            if (self)
-                self->showResult(translation);
+            translation = co_await service->translate(file, from, to);
         }
     } catch (const TranslationCancelled&) {
         // Asked for by the user: nothing went wrong.
+        cancelled = true;
     } catch (const ServiceError& error) {
         qCritical().noquote() << "Error occurred:" << error.message();
-        failure = statustext::failure(error.cause(), error.message(), from, to);
+        failure = statustext::failure(error.cause(), error.message(), from, to, onThisComputer);
     } catch (const std::exception& error) {
         qCritical().noquote() << "Error occurred:" << QString::fromUtf8(error.what());
-        failure = QStringLiteral("The translation failed: ") + QString::fromUtf8(error.what());
+        failure = statustext::unexpectedFailure();
     }
     // The recording's local copy is no longer needed once the request has ended.
     platform.releaseLocator(locator);
-    if (self) {
-        self->m_failure = failure;
-        self->setLoading(false);
+    if (!self)
+        co_return;
+    // Whatever the request ended with, a cancelled one leaves no result on the screen: the one
+    // before would read as the answer to what was just said.
+    if (cancelled || self->m_cancelRequested) {
+        self->dropResult();
+        failure = statustext::cancelled();
+    } else if (translation) {
+        self->showResult(*translation);
     }
+    self->m_failure = failure;
+    self->setLoading(false);
 }
 
 void RecordScreenState::setLoading(bool loading) {
@@ -258,8 +288,18 @@ void RecordScreenState::setLoading(bool loading) {
     emit statusChanged();
 }
 
+void RecordScreenState::dropResult() {
+    if (!m_player && m_translatedText.isEmpty() && m_recognisedText.isEmpty())
+        return;
+    m_player.reset();
+    m_translatedText.clear();
+    m_recognisedText.clear();
+    emit resultLocationChanged();
+}
+
 void RecordScreenState::showResult(const Translation& translation) {
     m_translatedText = translation.text;
+    m_recognisedText = translation.recognised;
     if (m_player)
         m_player->setSource(translation.speech);
     else

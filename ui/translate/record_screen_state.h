@@ -17,12 +17,13 @@ class TranslatedAudioPlayer;
 class TranslationService;
 struct Translation;
 
-// The record-and-translate screen's logic: a press starts a recording from the default
-// microphone, the next one stops it (or it stops by itself at the limit); the recording is then
-// handed to the translation service and the translated speech to the player. The status line
-// says what is happening: the recording's time, the translation's progress, and why it failed;
-// failures also go to the log. Created with the screen and dropped with it: a recording still
-// running is never sent, and a request still running finishes without playing its result.
+// The record-and-translate screen's logic: a press starts a recording from the chosen
+// microphone, the next one stops it (or it stops by itself at the limit); a recording that holds
+// speech is then handed to the translation service and the translated speech to the player. The
+// status line says what is happening: the recording's time, the translation's progress, and why
+// it failed; failures also go to the log. Created with the screen and dropped with it: a
+// recording still running is never sent, and a request still running finishes without playing
+// its result.
 class RecordScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,8 +37,13 @@ class RecordScreenState : public QObject {
     // The status line's words: the recording's time, the translation's progress or why the last
     // one failed; empty when there is nothing to say.
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    // The languages the next translation goes between, as "English → Spanish".
+    Q_PROPERTY(QString languagePair READ languagePair NOTIFY languagePairChanged)
     // The text of the last translation, when the service gave one.
     Q_PROPERTY(QString translatedText READ translatedText NOTIFY resultLocationChanged)
+    // What the service heard in the last translated recording, when it said; cleared with the
+    // result.
+    Q_PROPERTY(QString recognisedText READ recognisedText NOTIFY resultLocationChanged)
 
 public:
     // The program's audio platform, preferences and translation service.
@@ -56,6 +62,8 @@ public:
     bool hasPlayer() const { return m_player != nullptr; }
     QString statusText() const;
     QString translatedText() const { return m_translatedText; }
+    QString recognisedText() const { return m_recognisedText; }
+    QString languagePair() const;
 
     // How long a second of the recording's clock lasts: tests shorten it.
     void setSecondLength(std::chrono::milliseconds length) { m_clock.setInterval(length); }
@@ -72,6 +80,7 @@ signals:
     void visibleStateChanged();
     void resultLocationChanged();
     void statusChanged();
+    void languagePairChanged();
 
 private:
     QCoro::Task<void> startRecording();
@@ -82,6 +91,8 @@ private:
     QCoro::Task<void> translate(QString locator);
     void setLoading(bool loading);
     void showResult(const Translation& translation);
+    // Takes the last result off the screen: its text, and its player with the replay button.
+    void dropResult();
 
     AudioPlatform& m_platform;
     Preferences& m_preferences;
@@ -92,9 +103,11 @@ private:
     // Seconds recorded so far, counted by the clock while recording.
     int m_elapsed = 0;
     QTimer m_clock;
-    // Why the last recording or translation failed, until the next press.
+    // Why the last recording or translation failed, or that it was cancelled, until the next
+    // press.
     QString m_failure;
     QString m_translatedText;
+    QString m_recognisedText;
     // The recorder of the recording under way, until it is asked to stop or stops by itself.
     AudioRecorder* m_activeRecorder = nullptr;
     // Recorders that have not delivered their stop notice yet.

@@ -71,11 +71,15 @@ QString progress(TranslationService::Stage stage, const QString& hubStage, int p
     }
 }
 
-QString failure(FailureCause cause, const QString& reason, const QString& from, const QString& to) {
+QString failure(FailureCause cause, const QString& reason, const QString& from, const QString& to,
+                bool onThisComputer) {
     switch (cause) {
     case FailureCause::Unreachable:
-        return QStringLiteral("The Space could not be reached; check the network connection or "
-                              "choose another service in Settings.");
+        return onThisComputer
+                   ? QStringLiteral("The translator on this computer could not be reached; press "
+                                    "the button to try again.")
+                   : QStringLiteral("The Space could not be reached; check the network connection "
+                                    "or choose another service in Settings.");
     case FailureCause::Paused:
         return QStringLiteral(
             "The Space has been paused by its owner; choose another service in Settings.");
@@ -92,11 +96,39 @@ QString failure(FailureCause cause, const QString& reason, const QString& from, 
         return QStringLiteral("The Space did not wake up within 5 minutes; try again later or "
                               "choose another service in Settings.");
     case FailureCause::Server:
-        return QStringLiteral("The Space reported an error: ") + reason;
+        return (onThisComputer ? QStringLiteral("The translator on this computer reported an "
+                                                "error: ")
+                               : QStringLiteral("The Space reported an error: ")) +
+               reason;
+    case FailureCause::ConnectionLost:
+        return onThisComputer ? QStringLiteral("The connection to the translator on this computer "
+                                               "was lost; press the button to try again.")
+                              : QStringLiteral("The connection to the Space was lost; press the "
+                                               "button to try again.");
+    case FailureCause::Unusable:
+        return onThisComputer
+                   ? QStringLiteral("The translator on this computer gave an answer Zarnu cannot "
+                                    "use; press the button to try again.")
+                   : QStringLiteral("The Space gave an answer Zarnu cannot use; press the button "
+                                    "to try again or choose another service in Settings.");
+    case FailureCause::EngineStopped:
+        return QStringLiteral("The translator on this computer stopped; it has been restarted. "
+                              "Press the button to try again.");
+    case FailureCause::EngineFailed:
+        return QStringLiteral("The translator on this computer could not start; press the button "
+                              "to try again or choose another service in Settings.");
     case FailureCause::Other:
         break;
     }
     return reason;
+}
+
+QString cancelled() {
+    return QStringLiteral("Cancelled.");
+}
+
+QString unexpectedFailure() {
+    return QStringLiteral("The translation failed unexpectedly; press the button to try again.");
 }
 
 QString microphone(const AudioError& error) {

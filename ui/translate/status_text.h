@@ -26,8 +26,15 @@ QString queue(int position, int size, double eta);
 // What the line says while a translation is under way, by the service's stage.
 QString progress(TranslationService::Stage stage, const QString& hubStage, int position, int size,
                  double eta);
-// One sentence naming why a translation failed and, where there is one, what to do.
-QString failure(FailureCause cause, const QString& reason, const QString& from, const QString& to);
+// One sentence naming why a translation failed and, where there is one, what to do. `reason` is
+// quoted only where the cause says it is the user's sentence or the Space's own words;
+// `onThisComputer`: the app's own translator did the work, not a hosted Space.
+QString failure(FailureCause cause, const QString& reason, const QString& from, const QString& to,
+                bool onThisComputer);
+// What the line says once the user has cancelled a translation.
+QString cancelled();
+// What the line says when a translation ended in a way no cause names.
+QString unexpectedFailure();
 // One sentence naming why the microphone could not record.
 QString microphone(const AudioError& error);
 

@@ -11,7 +11,9 @@ TranslatedAudioPlayer::TranslatedAudioPlayer(AudioPlatform& platform, Preference
     : QObject(parent), m_player(platform.createLocationPlayer(source)), m_preferences(preferences),
       m_source(source) {
     m_player->play();
-    applyOutputDevice();
+    // A new player is on the default device already.
+    if (!preferences.outputDevice().isEmpty())
+        applyOutputDevice();
     connect(&preferences, &Preferences::outputDeviceChanged, this,
             &TranslatedAudioPlayer::applyOutputDevice);
 }
@@ -33,8 +35,6 @@ void TranslatedAudioPlayer::replay() {
 
 void TranslatedAudioPlayer::applyOutputDevice() {
     const QString deviceId = m_preferences.outputDevice();
-    if (deviceId.isEmpty())
-        return;
     startDetached(
         [](QCoro::Task<void> setting) -> QCoro::Task<void> {
             try {

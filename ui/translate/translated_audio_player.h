@@ -9,8 +9,8 @@ class AudioPlayer;
 class Preferences;
 
 // Plays each translation once, at once, on the output device of the preferences (following its
-// changes), or on the default playback device while none is chosen or the chosen one fails.
-// Destroying it silences it.
+// changes), or on the default playback device while none is chosen or the chosen one fails; a
+// replay plays it again. Destroying it silences it.
 class TranslatedAudioPlayer : public QObject {
     Q_OBJECT
 public:

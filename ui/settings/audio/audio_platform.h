@@ -31,16 +31,24 @@ struct MediaDeviceInfo {
     QString label;
 };
 
-// A live stream from the system's default microphone. It stays open until release(); recorders
-// and stream players built on it end when it does.
+// A live stream from a microphone. It stays open until release(); recorders and stream players
+// built on it end when it does.
 class AudioCapture : public QObject {
     Q_OBJECT
 public:
     virtual void release() = 0;
     virtual bool isLive() const = 0;
+    // True when the microphone asked for was not listed and this is the system default instead.
+    bool fellBack() const { return m_fellBack; }
 
 signals:
     void ended();
+
+protected:
+    explicit AudioCapture(bool fellBack) : m_fellBack(fellBack) {}
+
+private:
+    bool m_fellBack;
 };
 
 // Records a capture. All data arrives after stop(): one or more pieces (possibly empty) through
@@ -48,8 +56,16 @@ signals:
 class AudioRecorder : public QObject {
     Q_OBJECT
 public:
+    // The level below which a recording holds no speech: -40 dBFS. Speech at a normal distance
+    // from the microphone peaks at -25 to -6 dBFS, flite speech near -12 dBFS; a silent
+    // microphone gives 0 and the hiss of a quiet one stays under -50 dBFS.
+    static constexpr double speechLevel = 0.01;
+
     virtual void start() = 0;
     virtual void stop() = 0;
+    // How loud the recording was: the root mean square of its loudest 20 ms, 0 (silence) … 1
+    // (full scale). Final once the stopped notice has come.
+    virtual double level() const = 0;
 
 signals:
     void dataAvailable(const QByteArray& piece);
@@ -63,10 +79,12 @@ public:
     // Drops what was playing and starts loading the new location from its start.
     virtual void setSource(const QString& location) = 0;
     virtual bool outputSelectionOffered() const = 0;
-    // Sends the sound to the device from now on; throws AudioError when the device is not
-    // listed. The device in force stays when it fails.
+    // Sends the sound to the device from now on, or to the default playback device for an empty
+    // id; throws AudioError when the device is not listed. The device in force stays when it
+    // fails.
     virtual QCoro::Task<void> setOutputDevice(const QString& deviceId) = 0;
-    // Plays as soon as enough has loaded, on the device set or else the default playback device.
+    // Plays as soon as enough has loaded, on the device set or else the default playback device;
+    // after a stop or the end of a location, from its start again.
     virtual void play() = 0;
     virtual void stop() = 0;
 };
@@ -81,9 +99,10 @@ public:
     static AudioPlatform& current();
     static void setCurrent(AudioPlatform* platform);
 
-    // Opens the system's default microphone; throws AudioError when there is none or it cannot
-    // be opened.
-    virtual QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() = 0;
+    // Opens the listed microphone with this id, or the system's default one (as it is at this
+    // moment) for an empty id or one that is not listed; the capture then says it fell back.
+    // Throws AudioError when there is no microphone or it cannot be opened.
+    virtual QCoro::Task<std::shared_ptr<AudioCapture>> openCapture(QString deviceId) = 0;
     // Throws AudioError when the capture cannot be recorded.
     virtual std::unique_ptr<AudioRecorder>
     createRecorder(const std::shared_ptr<AudioCapture>& capture) = 0;

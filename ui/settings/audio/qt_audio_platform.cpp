@@ -1,5 +1,6 @@
 #include "qt_audio_platform.h"
 
+#include "qt_audio_devices.h"
 #include "qt_capture.h"
 #include "qt_location_player.h"
 #include "qt_recorder.h"
@@ -30,8 +31,10 @@ std::shared_ptr<QtCapture> qtCapture(const std::shared_ptr<AudioCapture>& captur
 }
 } // namespace
 
-QCoro::Task<std::shared_ptr<AudioCapture>> QtAudioPlatform::openCapture() {
-    co_return std::make_shared<QtCapture>();
+QCoro::Task<std::shared_ptr<AudioCapture>> QtAudioPlatform::openCapture(QString deviceId) {
+    bool fellBack = false;
+    const QAudioDevice device = qtaudio::inputDevice(deviceId, fellBack);
+    co_return std::make_shared<QtCapture>(device, fellBack);
 }
 
 std::unique_ptr<AudioRecorder>

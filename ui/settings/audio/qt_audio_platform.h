@@ -6,12 +6,12 @@
 #include <QStringList>
 #include <QTimer>
 
-// The audio platform on Qt Multimedia: the default microphone through QAudioSource, recordings as
-// WAV, players on QAudioSink (live stream) and QMediaPlayer (location). Device ids are
+// The audio platform on Qt Multimedia: microphones through QAudioSource, recordings as Ogg Opus,
+// players on QAudioSink (live stream) and QMediaPlayer (location). Device ids are
 // QAudioDevice::id(), stable across runs (the sink name on PulseAudio).
 class QtAudioPlatform : public AudioPlatform {
 public:
-    QCoro::Task<std::shared_ptr<AudioCapture>> openCapture() override;
+    QCoro::Task<std::shared_ptr<AudioCapture>> openCapture(QString deviceId) override;
     std::unique_ptr<AudioRecorder>
     createRecorder(const std::shared_ptr<AudioCapture>& capture) override;
 

@@ -3,10 +3,8 @@
 #include "qt_audio_devices.h"
 
 #include <QAudioSource>
-#include <QMediaDevices>
 
-QtCapture::QtCapture() {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+QtCapture::QtCapture(const QAudioDevice& device, bool fellBack) : AudioCapture(fellBack) {
     if (device.isNull())
         throw AudioError(QStringLiteral("NotFoundError"), QStringLiteral("No microphone."));
     m_source = new QAudioSource(device, qtaudio::recordingFormat(), this);

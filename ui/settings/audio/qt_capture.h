@@ -2,15 +2,16 @@
 
 #include "audio_platform.h"
 
+class QAudioDevice;
 class QAudioSource;
 class QIODevice;
 
-// The default microphone, opened once and shared by every recorder and monitor built on it.
+// A microphone, opened once and shared by every recorder and monitor built on it.
 class QtCapture : public AudioCapture {
     Q_OBJECT
 public:
-    // Throws AudioError when there is no microphone or it cannot be opened.
-    QtCapture();
+    // Throws AudioError when the device is null (there is no microphone) or cannot be opened.
+    QtCapture(const QAudioDevice& device, bool fellBack);
     ~QtCapture() override;
 
     void release() override;

@@ -4,7 +4,6 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
-#include <QUrl>
 
 namespace {
 bool isNetworkAddress(const QUrl& url) {
@@ -14,20 +13,21 @@ bool isNetworkAddress(const QUrl& url) {
 } // namespace
 
 QtLocationPlayer::QtLocationPlayer(const QString& location)
-    : m_player(new QMediaPlayer(this)), m_output(new QAudioOutput(this)) {
+    : m_player(new QMediaPlayer(this)),
+      m_output(new QAudioOutput(qtaudio::outputDevice(QString()), this)) {
     m_player->setAudioOutput(m_output);
     setSource(location);
 }
 
 QtLocationPlayer::~QtLocationPlayer() {
-    m_player->stop();
+    stop();
 }
 
 void QtLocationPlayer::setSource(const QString& location) {
     const QUrl url(location, QUrl::StrictMode);
-    m_playable = isNetworkAddress(url);
-    m_player->stop();
-    m_player->setSource(m_playable ? url : QUrl());
+    m_url = isNetworkAddress(url) ? url : QUrl();
+    m_player->setSource(QUrl());
+    m_player->setSource(m_url);
 }
 
 QCoro::Task<void> QtLocationPlayer::setOutputDevice(const QString& deviceId) {
@@ -36,10 +36,19 @@ QCoro::Task<void> QtLocationPlayer::setOutputDevice(const QString& deviceId) {
 }
 
 void QtLocationPlayer::play() {
-    if (m_playable)
-        m_player->play();
+    if (m_url.isEmpty())
+        return;
+    // Played to its end, the source would be sought back to its start; one that failed to load is
+    // given a new start too.
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+        m_player->setSource(QUrl());
+    if (m_player->source().isEmpty())
+        m_player->setSource(m_url);
+    m_player->play();
 }
 
 void QtLocationPlayer::stop() {
-    m_player->stop();
+    // Qt's own stop seeks back to the start, as a play after the end would.
+    m_player->setSource(QUrl());
 }

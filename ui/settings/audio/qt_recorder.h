@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio_platform.h"
+#include "loudness_meter.h"
 
 #include <memory>
 
@@ -11,7 +12,7 @@ class SpeechEncoder;
 
 // Records a capture into one Ogg Opus file (16 kHz mono speech at about 24 kbit/s), encoded as
 // the sound arrives and delivered as a single piece when the recorder stops; a recording without
-// sound is delivered as an empty piece.
+// sound is delivered as an empty piece. Its level is measured on the sound before encoding.
 class QtRecorder : public AudioRecorder {
     Q_OBJECT
 public:
@@ -20,8 +21,10 @@ public:
 
     void start() override;
     void stop() override;
+    double level() const override { return m_meter.loudest(); }
 
 private:
     std::shared_ptr<QtCapture> m_capture;
     std::unique_ptr<oggopus::SpeechEncoder> m_encoder;
+    LoudnessMeter m_meter;
 };

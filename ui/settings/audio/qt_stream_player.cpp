@@ -4,7 +4,6 @@
 #include "qt_capture.h"
 
 #include <QAudioSink>
-#include <QMediaDevices>
 
 QtStreamPlayer::QtStreamPlayer(std::shared_ptr<QtCapture> capture) : m_capture(std::move(capture)) {
     connect(m_capture.get(), &QtCapture::audio, this, [this](const QByteArray& pcm) {
@@ -39,7 +38,7 @@ void QtStreamPlayer::stop() {
 
 void QtStreamPlayer::openSink() {
     closeSink();
-    const QAudioDevice device = m_device.isNull() ? QMediaDevices::defaultAudioOutput() : m_device;
+    const QAudioDevice device = m_device.isNull() ? qtaudio::outputDevice(QString()) : m_device;
     const QAudioFormat format = qtaudio::recordingFormat();
     m_sink = new QAudioSink(device, format, this);
     m_sink->setBufferSize(format.bytesForDuration(200000));

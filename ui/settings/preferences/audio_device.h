@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// One audio output (playback) device as the platform reports it.
+// One playback device or microphone as the platform reports it.
 struct AudioDevice {
     Q_GADGET
     QML_VALUE_TYPE(audioDevice)

@@ -1,6 +1,8 @@
 #include "preferences.h"
 
+#include "first_start_languages.h"
 #include "json_text.h"
+#include "language_tables.h"
 #include "preference_keys.h"
 #include "settings_storage.h"
 #include "theme.h"
@@ -46,10 +48,17 @@ Preferences::Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* pa
                              << "is not a known theme; using the default:" << m_theme;
         m_theme = defaultTheme;
     }
-    m_fromLanguage = readPreference(preference_keys::fromLanguage, QStringLiteral("English"));
-    m_toLanguage = readPreference(preference_keys::toLanguage, QStringLiteral("English"));
+    // Until the service says what it offers, the built-in tables stand for it.
+    const first_start::LanguagePair defaults = first_start::languages(
+        first_start::languageName(QLocale::system()), sourceLanguages(), targetLanguages());
+    m_fromLanguage = readPreference(preference_keys::fromLanguage, QString());
+    m_toLanguage = readPreference(preference_keys::toLanguage, QString());
+    m_fromLanguageChosen = !m_fromLanguage.isEmpty();
+    m_toLanguageChosen = !m_toLanguage.isEmpty();
+    setLanguageDefaults(defaults.from, defaults.to);
     m_outputDevice = readPreference(preference_keys::outputDevice, QString());
     m_inputDevice = readPreference(preference_keys::inputDevice, QString());
+    m_microphone = readPreference(preference_keys::microphone, QString());
     m_service = readPreference(preference_keys::service, QStringLiteral("local"));
     m_otherSpace = readPreference(preference_keys::otherSpace, QString());
     applyTheme();
@@ -84,12 +93,25 @@ void Preferences::updateTheme(const QString& value) {
     writeThrough(preference_keys::theme, value, m_theme, &Preferences::themeChanged);
 }
 
+void Preferences::setLanguageDefaults(const QString& from, const QString& to) {
+    if (!m_fromLanguageChosen && from != m_fromLanguage) {
+        m_fromLanguage = from;
+        emit fromLanguageChanged();
+    }
+    if (!m_toLanguageChosen && to != m_toLanguage) {
+        m_toLanguage = to;
+        emit toLanguageChanged();
+    }
+}
+
 void Preferences::updateFromLanguage(const QString& value) {
+    m_fromLanguageChosen = true;
     writeThrough(preference_keys::fromLanguage, value, m_fromLanguage,
                  &Preferences::fromLanguageChanged);
 }
 
 void Preferences::updateToLanguage(const QString& value) {
+    m_toLanguageChosen = true;
     writeThrough(preference_keys::toLanguage, value, m_toLanguage, &Preferences::toLanguageChanged);
 }
 
@@ -101,6 +123,10 @@ void Preferences::updateOutputDevice(const QString& value) {
 void Preferences::updateInputDevice(const QString& value) {
     writeThrough(preference_keys::inputDevice, value, m_inputDevice,
                  &Preferences::inputDeviceChanged);
+}
+
+void Preferences::updateMicrophone(const QString& value) {
+    writeThrough(preference_keys::microphone, value, m_microphone, &Preferences::microphoneChanged);
 }
 
 void Preferences::updateService(const QString& value) {
@@ -116,6 +142,13 @@ void Preferences::setDevices(const QList<AudioDevice>& devices) {
         return;
     m_devices = devices;
     emit devicesChanged();
+}
+
+void Preferences::setMicrophones(const QList<AudioDevice>& microphones) {
+    if (microphones == m_microphones)
+        return;
+    m_microphones = microphones;
+    emit microphonesChanged();
 }
 
 void Preferences::writeThrough(const QString& key, const QString& value, QString& field,

@@ -7,7 +7,7 @@
 
 // Preferences kept in the platform's per-user settings (the registry on Windows, an INI file
 // under the user's configuration folder elsewhere), in a section named by the app identifier.
-// Only the keys of the five choices are kept: anything else found there (junk of a damaged file,
+// Only the keys of the choices are kept: anything else found there (junk of a damaged file,
 // keys of another version) is dropped at the next write.
 class SettingsStorage : public PreferenceStorage {
 public:

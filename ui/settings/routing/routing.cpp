@@ -46,11 +46,11 @@ void Routing::start() {
     m_started = true;
     connect(&m_preferences, &Preferences::outputDeviceChanged, this, &Routing::runPass);
     connect(&m_preferences, &Preferences::inputDeviceChanged, this, &Routing::runPass);
+    connect(&m_preferences, &Preferences::microphoneChanged, this, &Routing::runPass);
     QPointer<Routing> self(this);
     m_platform.watchDevices([self] {
         if (self && self->m_platform.enumerationOffered())
-            startDetached(self->listDevices(self->m_preferences.outputDevice()),
-                          QStringLiteral("Listing the devices failed"));
+            startDetached(self->listDevices(), QStringLiteral("Listing the devices failed"));
     });
     runPass();
 }
@@ -58,25 +58,25 @@ void Routing::start() {
 void Routing::runPass() {
     const quint64 pass = ++m_pass;
     emit passStarted();
-    const QString outputDevice = m_preferences.outputDevice();
     const QString inputDevice = m_preferences.inputDevice();
+    const QString microphone = m_preferences.microphone();
     stopMonitor();
     releaseCapture();
-    // Neither step waits for the other: the device list comes whether or not there is a
+    // Neither step waits for the other: the device lists come whether or not there is a
     // microphone. Without a monitor the microphone stays closed, so the system does not show it
     // in use.
     if (!inputDevice.isEmpty())
-        startDetached(openMicrophone(pass, inputDevice),
+        startDetached(openMicrophone(pass, microphone, inputDevice),
                       QStringLiteral("Opening the microphone failed"));
     if (m_platform.enumerationOffered())
-        startDetached(listDevices(outputDevice), QStringLiteral("Listing the devices failed"));
+        startDetached(listDevices(), QStringLiteral("Listing the devices failed"));
 }
 
-QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString inputDevice) {
+QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString microphone, QString inputDevice) {
     QPointer<Routing> self(this);
     std::shared_ptr<AudioCapture> capture;
     try {
-        capture = co_await m_platform.openCapture();
+        capture = co_await m_platform.openCapture(microphone);
     } catch (const std::exception& error) {
         qCritical().noquote() << "Error accessing microphone." << error.what();
         co_return;
@@ -118,7 +118,7 @@ QCoro::Task<void> Routing::playStreamToDevice(std::shared_ptr<AudioCapture> stre
     m_monitor = std::move(player);
 }
 
-QCoro::Task<void> Routing::listDevices(QString outputDevice) {
+QCoro::Task<void> Routing::listDevices() {
     QPointer<Routing> self(this);
     QList<MediaDeviceInfo> found;
     try {
@@ -129,12 +129,15 @@ QCoro::Task<void> Routing::listDevices(QString outputDevice) {
     if (!self)
         co_return;
     QList<AudioDevice> outputs;
-    for (const MediaDeviceInfo& device : found)
+    QList<AudioDevice> microphones;
+    for (const MediaDeviceInfo& device : found) {
         if (device.kind == QLatin1String("audiooutput"))
             outputs.append({device.deviceId, device.label});
+        else if (device.kind == QLatin1String("audioinput"))
+            microphones.append({device.deviceId, device.label});
+    }
     m_preferences.setDevices(outputs);
-    if (outputDevice.isEmpty() && !outputs.isEmpty())
-        m_preferences.updateOutputDevice(outputs.first().deviceId);
+    m_preferences.setMicrophones(microphones);
 }
 
 void Routing::stopMonitor() {

@@ -14,11 +14,12 @@ class QJSEngine;
 class QQmlEngine;
 
 // Keeps the audio side of the preferences in step with the machine. Each pass, when a monitor
-// device is chosen, opens the default microphone and plays it there (the microphone stays closed
-// otherwise); lists the playback devices into Preferences::devices; and chooses the first one as
-// the output device when none is chosen. Passes run once at start and again whenever either
-// device choice changes; a pass never waits for an earlier one, and results of an older pass's
-// capture are dropped. Devices plugged in or out are listed again at once.
+// device is chosen, opens the chosen microphone and plays it there (the microphone stays closed
+// otherwise), and lists the playback devices into Preferences::devices and the microphones into
+// Preferences::microphones. It never makes a choice itself: with none made, the system's defaults
+// serve. Passes run once at start and again whenever a device choice changes; a pass never waits
+// for an earlier one, and results of an older pass's capture are dropped. Devices plugged in or
+// out are listed again at once.
 class Routing : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +35,7 @@ public:
     // Starts the program's routing once the window has drawn its first frame (first_frame.h).
     Q_INVOKABLE static void startAfterFirstFrame();
 
-    // Runs the first pass now and one more on every later change of either device choice, and
+    // Runs the first pass now and one more on every later change of a device choice, and
     // lists the devices again whenever the platform says they changed.
     void start();
     // One routing pass.
@@ -52,8 +53,8 @@ signals:
 private:
     void stopMonitor();
     void releaseCapture();
-    QCoro::Task<void> openMicrophone(quint64 pass, QString inputDevice);
-    QCoro::Task<void> listDevices(QString outputDevice);
+    QCoro::Task<void> openMicrophone(quint64 pass, QString microphone, QString inputDevice);
+    QCoro::Task<void> listDevices();
 
     Preferences& m_preferences;
     AudioPlatform& m_platform;

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "audio_device.h"
+#include "preferences/audio_device.h"
 
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// Turns the stored lists into the entries that the settings screen's pickers take.
+// Turns the stored lists into the entries that the settings screen's pickers take: {value, text}
+// maps, a device's identifier and label, in list order after the entry of no choice (value "").
+// A device listed without an identifier is left out, as it cannot be told from no choice.
 class SettingsEntries : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -15,6 +17,10 @@ class SettingsEntries : public QObject {
 public:
     using QObject::QObject;
 
-    // One {value, text} entry per playback device: its identifier and its label, in list order.
-    Q_INVOKABLE static QVariantList devices(const QList<AudioDevice>& devices);
+    // "System default", then each microphone.
+    Q_INVOKABLE static QVariantList microphones(const QList<AudioDevice>& microphones);
+    // "No monitor", then each playback device.
+    Q_INVOKABLE static QVariantList monitors(const QList<AudioDevice>& devices);
+    // "System default", then each playback device.
+    Q_INVOKABLE static QVariantList outputs(const QList<AudioDevice>& devices);
 };
