@@ -300,7 +300,8 @@ private slots:
     void floodOfForeignMessagesIsBounded_data() { addProtocols({"sse_v1", "sse_v3"}); }
     void floodOfForeignMessagesIsBounded() {
         QFETCH(QString, protocol);
-        constexpr int messages = 300;
+        // Three times the cap: enough to show the bound, few enough for the sanitized build.
+        constexpr int messages = 100;
         const QByteArray padding(1 << 20, 'x');
         const QByteArray result = carried(
             protocol,
@@ -318,7 +319,8 @@ private slots:
         });
         auto handle = await(gradio::client(server.address()));
         QJsonObject outcome;
-        const qint64 above = memoryAboveIdle([&] { outcome = await(handle->predict("/run", {})); });
+        const qint64 above =
+            memoryAboveIdle([&] { outcome = await(handle->predict("/run", {}), 60000); });
         qInfo() << "memory above idle:" << above / 1024 << "MB";
         QCOMPARE(outcome.value("data").toArray(), QJsonArray{"done"});
         QVERIFY2(above < memoryBoundKb, qPrintable(QString::number(above)));

@@ -170,8 +170,11 @@ private slots:
         QVERIFY(recordAndStop());
         QTest::qWait(20);
         QCOMPARE(service->requests.size(), sent ? 1 : 0);
-        if (sent)
+        if (sent) {
+            service->answer(first);
+            QTRY_VERIFY(!screen->loading());
             return;
+        }
         QCOMPARE(shown(), "idle/primary/Record");
         QCOMPARE(screen->statusText(), "No speech was heard. Check the microphone in Settings.");
         QCOMPARE(platform->log().filter("read"), QStringList());
