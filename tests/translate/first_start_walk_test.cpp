@@ -9,7 +9,7 @@
 #include "sound_check.h"
 #include "window_checks.h"
 
-#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -104,10 +104,13 @@ private slots:
         QVERIFY(feedMicrophone(m_speech));
         {
             MonitorTap tap(speakers);
+            QElapsedTimer elapsed;
+            elapsed.start();
             click(button);
             QTRY_COMPARE_WITH_TIMEOUT(buttonState(), "loading", 5000);
             QTRY_COMPARE_WITH_TIMEOUT(buttonState(), "primary", 90000);
-            const double level = rms(tap.stop(4.0));
+            // The speech lasts about 2 s; the player starts it within a moment of the result.
+            const double level = rms(tap.stop(elapsed.elapsed() / 1000.0 + 4.0));
             QVERIFY2(level > heard, qPrintable(QString::number(level)));
         }
         QTRY_VERIFY(item(QStringLiteral("replayButton")));
