@@ -9,6 +9,7 @@
 #include "preferences/preferences.h"
 #include "service_settings.h"
 #include "sound_check.h"
+#include "sound_test_main.h"
 #include "space_process.h"
 #include "space_relay.h"
 #include "translation_service.h"
@@ -206,15 +207,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    // The stored preferences of this run live in a folder of its own.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QGuiApplication app(argc, argv);
-    EndToEndTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // Qt Multimedia 6.4 can crash in its PulseAudio shutdown; the result is already reported.
-    std::fflush(nullptr);
-    _exit(result);
+    return runWithOwnSettings<EndToEndTest>(argc, argv);
 }
 
 #include "end_to_end_test.moc"

@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "preferences/preferences.h"
 #include "sound_check.h"
+#include "sound_test_main.h"
 #include "window_checks.h"
 
 #include <QElapsedTimer>
@@ -143,15 +144,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    // A first start: a settings folder of its own, empty.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QGuiApplication app(argc, argv);
-    FirstStartWalkTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // Qt Multimedia 6.4 can crash in its PulseAudio shutdown; the result is already reported.
-    std::fflush(nullptr);
-    _exit(result);
+    return runWithOwnSettings<FirstStartWalkTest>(argc, argv);
 }
 
 #include "first_start_walk_test.moc"

@@ -6,6 +6,7 @@
 #include "preferences/preferences.h"
 #include "service_settings.h"
 #include "sound_check.h"
+#include "sound_test_main.h"
 #include "space_process.h"
 #include "translation_service.h"
 #include "window_checks.h"
@@ -150,14 +151,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QGuiApplication app(argc, argv);
-    StatusLineEndToEndTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // Qt Multimedia 6.4 can crash in its PulseAudio shutdown; the result is already reported.
-    std::fflush(nullptr);
-    _exit(result);
+    return runWithOwnSettings<StatusLineEndToEndTest>(argc, argv);
 }
 
 #include "status_line_end_to_end_test.moc"
