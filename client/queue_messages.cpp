@@ -119,10 +119,10 @@ void QueueMessages::generating(const QJsonObject& message) {
             fail(error.message());
             return;
         }
-        // Edits can grow the outputs without end: they are held to the cap of one message.
-        if (approximateSize(patched) > settings::messageCap()) {
+        // Edits can grow the outputs without end: they are held to a cap of their own.
+        if (approximateSize(patched) > settings::outputCap()) {
             fail(QString("The server's outputs grew larger than %1 MB.")
-                     .arg(settings::messageCap() / (1024.0 * 1024.0)));
+                     .arg(settings::outputCap() / (1024.0 * 1024.0)));
             return;
         }
         outputs = patched;

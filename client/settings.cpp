@@ -20,6 +20,8 @@ std::chrono::milliseconds g_fileDeadline{120'000};
 qint64 g_metadataCap = 8 * 1024 * 1024;
 qint64 g_messageCap = 32 * 1024 * 1024;
 qint64 g_fileCap = 100 * 1024 * 1024;
+// Streamed text and file references stay far below this; files arrive as references.
+constexpr qint64 outputCapBytes = 4 * 1024 * 1024;
 // A queue sends an update whenever its state changes; a Space that says nothing for five
 // minutes is taken as gone.
 std::chrono::milliseconds g_jobLimit{300'000};
@@ -65,6 +67,9 @@ void setCaps(qint64 metadata, qint64 message, qint64 file) {
     g_metadataCap = metadata;
     g_messageCap = message;
     g_fileCap = file;
+}
+qint64 outputCap() {
+    return outputCapBytes;
 }
 std::chrono::milliseconds jobLimit() {
     return g_jobLimit;

@@ -28,6 +28,9 @@ qint64 metadataCap();
 qint64 messageCap();
 qint64 fileCap();
 void setCaps(qint64 metadata, qint64 message, qint64 file);
+// The largest a generating job's outputs may grow through the edits a streaming server sends
+// (4 MB): held as they are edited, they cost several times their size in memory.
+qint64 outputCap();
 
 // How long a running job (a queue socket, or a plain HTTP run) may go without any message.
 std::chrono::milliseconds jobLimit();

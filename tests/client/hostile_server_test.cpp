@@ -2,6 +2,7 @@
 // fault can happen: jobs the server has lost, streams that stay lively for ever, results in the
 // wrong form, and floods meant to exhaust memory. Every job must end on its own, in words, with
 // the client's memory bounded.
+#include "detached_task.h"
 #include "error.h"
 #include "fixtures.h"
 #include "local_space_calls.h"
@@ -167,6 +168,12 @@ private slots:
         gradio::settings::setCaps(8 << 20, 32 << 20, 100 << 20);
     }
 
+    // Whatever a job left running (its stream, a request to a server now gone) ends too.
+    void cleanup() {
+        finishBackgroundWork(5s);
+        QCOMPARE(detachedTasksRunning(), 0);
+    }
+
     // The server says "close_stream" while the job waits for its result: it has nothing pending
     // for the session, so it has lost the job. A few new streams, then the job ends in words.
     void lostJobEnds_data() { addProtocols({"sse_v1", "sse_v2", "sse_v3"}); }
@@ -326,13 +333,11 @@ private slots:
         QVERIFY2(above < memoryBoundKb, qPrintable(QString::number(above)));
     }
 
-    // A generating job's edits that append without end: its outputs are held to the cap of one
-    // message, and the job fails there. The cap is made small: while the client edits a text, it
-    // holds it several times over (Qt edits it in UTF-16).
+    // A generating job's edits that append without end: its outputs are held to their cap, and
+    // the job fails there.
     void growingGenerationIsCapped_data() { addProtocols({"sse_v2", "sse_v3"}); }
     void growingGenerationIsCapped() {
         QFETCH(QString, protocol);
-        gradio::settings::setCaps(8 << 20, 4 << 20, 100 << 20);
         constexpr int edits = 30;
         const QByteArray chunk(1 << 20, 'x');
         const QByteArray first = carried(
