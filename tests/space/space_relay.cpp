@@ -90,5 +90,6 @@ void SpaceRelay::keepFiles(const QByteArray& contentType, const QByteArray& body
         if (part.name == QLatin1String("files")) {
             m_files.append(part.data);
             m_types.append(part.contentType);
+            m_names.append(part.fileName);
         }
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -20,6 +21,8 @@ public:
     const QList<QByteArray>& uploadedFiles() const { return m_files; }
     // The media type each of those parts was labelled with.
     const QList<QByteArray>& uploadedTypes() const { return m_types; }
+    // The file name each of those parts was given.
+    const QStringList& uploadedNames() const { return m_names; }
     // "METHOD /path" of every request, in the order they arrived, query left out.
     const QList<QByteArray>& requests() const { return m_requests; }
     qsizetype count(const QByteArray& request) const { return m_requests.count(request); }
@@ -38,5 +41,6 @@ private:
     quint16 m_serverPort;
     QList<QByteArray> m_files;
     QList<QByteArray> m_types;
+    QStringList m_names;
     QList<QByteArray> m_requests;
 };

@@ -154,11 +154,13 @@ private slots:
         QVERIFY2(onSpeakers < heard, levels.constData());
         QVERIFY(item(QStringLiteral("playerSlot")));
 
-        // The Space was sent the recording twice: Ogg Opus holding the speech, labelled as WAV.
+        // The Space was sent the recording twice: Ogg Opus holding the speech, labelled and named
+        // as such.
         const QList<QByteArray> files = m_uploads->uploadedFiles();
         QCOMPARE(files.size(), 2);
         QCOMPARE(files[0], files[1]);
-        QCOMPARE(m_uploads->uploadedTypes(), QList<QByteArray>(2, "audio/wav"));
+        QCOMPARE(m_uploads->uploadedTypes(), QList<QByteArray>(2, "audio/ogg"));
+        QCOMPARE(m_uploads->uploadedNames(), QStringList(2, "recording.ogg"));
         const std::optional<Pcm16> speech = oggopus::decode(files[0]);
         QVERIFY(speech);
         const double seconds = speech->seconds();

@@ -254,8 +254,8 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             const ScriptedService::Asked& asked = service->requests[i];
             QCOMPARE(asked.recording.content, QByteArray("RIFF-wave-data"));
-            QCOMPARE(asked.recording.mediaType, "audio/wav");
-            QCOMPARE(asked.recording.fileName, QString());
+            QCOMPARE(asked.recording.mediaType, "audio/ogg");
+            QCOMPARE(asked.recording.fileName, "recording.ogg");
             QCOMPARE(asked.from, "French");
             QCOMPARE(asked.to, i == 0 ? "Japanese" : "Spanish");
         }

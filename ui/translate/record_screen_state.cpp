@@ -223,7 +223,7 @@ void RecordScreenState::recorderStopped(AudioRecorder* recorder, const QList<QBy
     }
     if (pieces.isEmpty())
         return;
-    const AudioBlob recording = AudioPlatform::join(pieces, QStringLiteral("audio/wav"));
+    const AudioBlob recording = AudioPlatform::join(pieces, QLatin1String(AudioRecorder::mediaType));
     startDetached(translate(m_platform.makeLocator(recording)),
                   QStringLiteral("Translating a recording failed"));
 }
@@ -251,7 +251,8 @@ QCoro::Task<void> RecordScreenState::translate(QString locator) {
             failure = QStringLiteral("The recording could not be read back; please record again.");
         // A cancel while the recording was read back ends the request before it is sent.
         else if (service && self && !self->m_cancelRequested) {
-            const gradio::FileValue file{recording->bytes, recording->mediaType, QString()};
+            const gradio::FileValue file{recording->bytes, recording->mediaType,
+                                         QLatin1String(AudioRecorder::fileName)};
             translation = co_await service->translate(file, from, to);
         }
     } catch (const TranslationCancelled&) {

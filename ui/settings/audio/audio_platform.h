@@ -60,6 +60,10 @@ public:
     // from the microphone peaks at -25 to -6 dBFS, flite speech near -12 dBFS; a silent
     // microphone gives 0 and the hiss of a quiet one stays under -50 dBFS.
     static constexpr double speechLevel = 0.01;
+    // What every recorder makes: Ogg Opus. Servers may choose their decoder by the label or by
+    // the file name's ending, so both say so.
+    static constexpr const char* mediaType = "audio/ogg";
+    static constexpr const char* fileName = "recording.ogg";
 
     virtual void start() = 0;
     virtual void stop() = 0;
