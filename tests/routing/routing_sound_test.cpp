@@ -4,6 +4,7 @@
 #include "routing/routing.h"
 #include "sound_check.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -81,7 +82,7 @@ private slots:
                  0);
     }
 
-    // A playback device or microphone plugged in while the program runs is listed at once, and
+    // A playback device or microphone plugged in while the program runs is listed within 2 s, and
     // leaves the list when it is unplugged; with no monitor chosen the microphone is never opened.
     void pluggedDevicesComeAndGo() {
         // The server's own recorders (the virtual microphone's remapping) are there before.
@@ -95,11 +96,14 @@ private slots:
             pactl({"load-module", "module-null-sink", "sink_name=zarnu_plugged",
                    "sink_properties=device.description=Plugged"});
         QCOMPARE(loaded.size(), 1);
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(!routing.hasCapture());
         QCOMPARE(pactl({"list", "short", "source-outputs"}), recorders);
-        QTRY_VERIFY_WITH_TIMEOUT(listed("zarnu_plugged"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listed("zarnu_plugged"), 2000);
+        qInfo() << "the plugged sink was listed after" << clock.elapsed() << "ms";
         pactl({"unload-module", loaded.first()});
-        QTRY_VERIFY_WITH_TIMEOUT(!listed("zarnu_plugged"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!listed("zarnu_plugged"), 2000);
         QVERIFY(!routing.hasCapture());
 
         auto microphone = [&] { return isListed(preferences.microphones(), "zarnu_plugged_mic"); };
@@ -109,9 +113,9 @@ private slots:
                    "source_name=zarnu_plugged_mic",
                    "source_properties=device.description=Plugged_Microphone"});
         QCOMPARE(plugged.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(microphone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(microphone(), 2000);
         pactl({"unload-module", plugged.first()});
-        QTRY_VERIFY_WITH_TIMEOUT(!microphone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!microphone(), 2000);
         QCOMPARE(pactl({"list", "short", "source-outputs"}), recorders);
     }
 

@@ -223,7 +223,8 @@ void RecordScreenState::recorderStopped(AudioRecorder* recorder, const QList<QBy
     }
     if (pieces.isEmpty())
         return;
-    const AudioBlob recording = AudioPlatform::join(pieces, QLatin1String(AudioRecorder::mediaType));
+    const AudioBlob recording =
+        AudioPlatform::join(pieces, QLatin1String(AudioRecorder::mediaType));
     startDetached(translate(m_platform.makeLocator(recording)),
                   QStringLiteral("Translating a recording failed"));
 }

@@ -66,7 +66,7 @@ void QtAudioPlatform::watchDevices(std::function<void()> changed) {
     };
     QObject::connect(m_notices.get(), &QMediaDevices::audioInputsChanged, m_notices.get(), check);
     QObject::connect(m_notices.get(), &QMediaDevices::audioOutputsChanged, m_notices.get(), check);
-    m_listCheck.setInterval(2000);
+    m_listCheck.setInterval(1000);
     QObject::connect(&m_listCheck, &QTimer::timeout, m_notices.get(), check);
     m_listCheck.start();
 }

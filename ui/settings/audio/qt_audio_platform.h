@@ -27,7 +27,7 @@ private:
     // Qt's notice of devices coming and going; made when first watched.
     std::unique_ptr<QMediaDevices> m_notices;
     // Qt 6.4's PulseAudio back end updates its device lists but sends no notice; a look at the
-    // lists every few seconds catches what the notice misses.
+    // lists every second catches what the notice misses.
     QTimer m_listCheck;
     QStringList m_listed;
 };
