@@ -11,8 +11,12 @@ seconds=${1:-30}
 shift || true
 build=${ZARNU_FUZZ_BUILD:-$root/build-fuzz}
 "$root/scripts/install-packages.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DZARNU_FUZZ=ON >/dev/null
+source "$root/scripts/compiler-cache.sh"
+# Clang sees what GCC does not: its warnings are errors here whenever they are in the main build.
+werror=OFF
+[[ ${ZARNU_WERROR:-} == 1 ]] && werror=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compiler_cache[@]}" \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DZARNU_FUZZ=ON -DZARNU_WARNINGS_AS_ERRORS="$werror" >/dev/null
 cmake --build "$build" --target zarnu_fuzzers
 
 names=("$@")

@@ -11,6 +11,7 @@ default_build=$root/build
 [[ $sanitize == ON ]] && default_build=$root/build-sanitize
 build=${ZARNU_BUILD:-$default_build}
 "$root/scripts/install-packages.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+source "$root/scripts/compiler-cache.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compiler_cache[@]}" \
     -DZARNU_SANITIZE="$sanitize" -DZARNU_WARNINGS_AS_ERRORS="$(on_off "${ZARNU_WERROR:-}")"
 cmake --build "$build"
