@@ -2,6 +2,7 @@
 #include "identity.h"
 #include "preferences/preferences.h"
 #include "preferences/settings_storage.h"
+#include "read_only_folder.h"
 #include "theme.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,24 @@ QByteArray fileContents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList fileLines(const QString& path) {
+    return QString::fromUtf8(fileContents(path)).split('\n', Qt::SkipEmptyParts);
+}
+
+// The bytes of a literal, NULs included.
+template <std::size_t N> QByteArray binary(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+void seed(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What the store warns of a file that is not as it writes them.
+const QString damagedFile = QStringLiteral("Preferences file .* cannot be read as it stands");
+
 } // namespace
 
 class PreferencesTest : public QObject {
@@ -63,7 +83,12 @@ private slots:
     void choicesSurviveRestartInSettingsFile();
     void updateSurvivesKillRightAfter();
     void damagedFileIsRewrittenWithoutJunk();
+    void seededFileKeepsWhatCanBeRead_data();
+    void seededFileKeepsWhatCanBeRead();
+    void earlierVersionsFileIsReadAndKept();
     void failedWriteIsReported();
+    void readOnlyFolderSaysChoicesCannotBeSaved_data();
+    void readOnlyFolderSaysChoicesCannotBeSaved();
     void deviceListsAreNeverStoredAndReachQml();
 
 private:
@@ -155,17 +180,18 @@ void PreferencesTest::storedTextIsRead_data() {
                                   << "1"
                                   << "theme"
                                   << "dark"
-                                  << "theme is not a known theme";
+                                  << "theme holds 1, not a known theme; using the default: dark$";
     QTest::newRow("null theme") << "theme"
                                 << "null"
                                 << "theme"
                                 << "dark"
-                                << "theme is not a known theme";
+                                << "theme holds null, not a known theme; using the default: dark$";
     QTest::newRow("unknown theme") << "theme"
                                    << "\"Dark\""
                                    << "theme"
                                    << "dark"
-                                   << "theme is not a known theme";
+                                   << "theme holds \"Dark\", not a known theme; using the default: "
+                                      "dark$";
     QTest::newRow("null device") << "outputdevice"
                                  << "null"
                                  << "outputDevice"
@@ -356,6 +382,7 @@ void PreferencesTest::damagedFileIsRewrittenWithoutJunk() {
     file.write("[General]\ntheme=\\\"light\\\"\n\x01\x02 a line without a value\nstray=1\n"
                "[Other]\nx=1\n[unterminated\nzzz=5\n\xff\xfe\n");
     file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(damagedFile));
     // A write that reaches the file is not reported as failed.
     QTest::failOnWarning(QRegularExpression("Error writing"));
 
@@ -375,6 +402,127 @@ void PreferencesTest::damagedFileIsRewrittenWithoutJunk() {
     QCOMPARE(restarted.toLanguage(), QStringLiteral("French"));
 }
 
+void PreferencesTest::seededFileKeepsWhatCanBeRead_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("fromLanguage");
+    QTest::addColumn<QString>("toLanguage");
+    QTest::addColumn<QStringList>("warnings");  // patterns of the warnings expected at the start
+    QTest::addColumn<QStringList>("rewritten"); // the file's lines after the first write
+
+    const QString dark = QStringLiteral("dark");
+    const QString light = QStringLiteral("light");
+    const QString english = QStringLiteral("English");
+    const QString spanish = QStringLiteral("Spanish"); // the first start's target language
+    const QString french = QStringLiteral("French");
+    const QString general = QStringLiteral("[General]");
+    const QString output = QStringLiteral(R"(outputdevice=\"zarnu_speakers\")");
+    const QString lightLine = QStringLiteral(R"(theme=\"light\")");
+    const QString frenchLine = QStringLiteral(R"(tolang=\"French\")");
+
+    // An image saved over the file; one of its lines has no key.
+    QTest::newRow("binary junk: line without a key")
+        << binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\n=\x08\x06\ntheme=\\\"light\\\"\n")
+        << light << english << spanish << QStringList{damagedFile}
+        << QStringList{general, output, lightLine};
+    // A program saved over the file; one of its keys starts with a slash.
+    QTest::newRow("binary junk: key starting with a slash")
+        << binary("\x7f"
+                  "ELF\x02\x01\x01\0\0\0\n/\xfe\xed=\x01\0\ntolang=\\\"French\\\"\n")
+        << dark << english << french << QStringList{damagedFile}
+        << QStringList{general, output, frenchLine};
+    // As an editor on Windows saves it.
+    QTest::newRow("UTF-16 with byte-order mark")
+        << QByteArray(QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(
+               u"[General]\r\ntheme=\\\"light\\\"\r\ntolang=\\\"French\\\"\r\n"))
+        << light << english << french << QStringList{damagedFile}
+        << QStringList{general, output, lightLine, frenchLine};
+    // Keys of no choice, one of them empty; the value in quotation marks holds ";" and ",".
+    QTest::newRow("junk keys")
+        << QByteArray("[General]\ntheme=\\\"light\\\"\nstray=1\n=x\n"
+                      "tolang=\"\\\"Say \\\\\\\"hi\\\\\\\"; a, b\\\"\"\n[Other]\nx=1\n")
+        << light << english << QStringLiteral(R"(Say "hi"; a, b)") << QStringList{damagedFile}
+        << QStringList{general, output, lightLine,
+                       QStringLiteral(R"(tolang="\"Say \\\"hi\\\"; a, b\"")")};
+    // The open quotation mark would take the lines after it into the source language.
+    QTest::newRow("unterminated quote")
+        << QByteArray("[General]\nfromlang=\"\\\"German\ntolang=\\\"French\\\"\n"
+                      "theme=\\\"light\\\"\n")
+        << light << english << french << QStringList{damagedFile}
+        << QStringList{general, output, lightLine, frenchLine};
+    QTest::newRow("bad values of known keys")
+        << QByteArray("[General]\ntheme=\\\"purple\\\"\nfromlang=German\ntolang=\\\"French\\\"\n")
+        << dark << english << french
+        << QStringList{"theme holds \"purple\", not a known theme; using the default: dark$",
+                       "fromlang is not valid JSON"}
+        << QStringList{general, output, frenchLine};
+}
+
+// A file that is not as the store writes it gives the choices that can be read; the first write
+// (the output device chosen at the first start) leaves it holding those and nothing else.
+void PreferencesTest::seededFileKeepsWhatCanBeRead() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, theme);
+    QFETCH(QString, fromLanguage);
+    QFETCH(QString, toLanguage);
+    QFETCH(QStringList, warnings);
+    QFETCH(QStringList, rewritten);
+    const QString path = SettingsStorage().location();
+    seed(path, file);
+    for (const QString& warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+
+    {
+        Preferences preferences(std::make_unique<SettingsStorage>());
+        QCOMPARE(preferences.theme(), theme);
+        QCOMPARE(preferences.fromLanguage(), fromLanguage);
+        QCOMPARE(preferences.toLanguage(), toLanguage);
+        QCOMPARE(fileContents(path), file); // nothing is written at the start
+        preferences.updateOutputDevice("zarnu_speakers");
+        QCOMPARE(preferences.property("saveProblem").toString(), QString());
+    }
+
+    QCOMPARE(fileLines(path), rewritten);
+    // Nothing of the old file is left beside the new one.
+    QCOMPARE(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+    QTest::failOnWarning(QRegularExpression("."));
+    Preferences restarted(std::make_unique<SettingsStorage>());
+    QCOMPARE(restarted.outputDevice(), QStringLiteral("zarnu_speakers"));
+    QCOMPARE(restarted.theme(), theme);
+    QCOMPARE(restarted.fromLanguage(), fromLanguage);
+    QCOMPARE(restarted.toLanguage(), toLanguage);
+}
+
+// Every key as the store has always written it: read as it is, and a write changes only its own
+// line.
+void PreferencesTest::earlierVersionsFileIsReadAndKept() {
+    const QString path = SettingsStorage().location();
+    const QByteArray file = "[General]\n"
+                            "fromlang=\\\"Norwegian Bokm\xc3\xa5l\\\"\n"
+                            "inputdevice=\\\"zarnu_headphones\\\"\n"
+                            "microphone=\\\"\\\"\n"
+                            "otherspace=\\\"https://example.org/owner name\\\"\n"
+                            "outputdevice=\\\"zarnu_speakers\\\"\n"
+                            "service=\\\"other\\\"\n"
+                            "theme=\\\"light\\\"\n"
+                            "tolang=\"\\\"Say \\\\\\\"hi\\\\\\\"; a, b\\\\\\\\\\\"\"\n";
+    seed(path, file);
+    QTest::failOnWarning(QRegularExpression("."));
+
+    Preferences preferences(std::make_unique<SettingsStorage>());
+    QCOMPARE(preferences.fromLanguage(), QStringLiteral("Norwegian Bokmål"));
+    QCOMPARE(preferences.toLanguage(), QStringLiteral(R"(Say "hi"; a, b\)"));
+    QCOMPARE(preferences.theme(), QStringLiteral("light"));
+    QCOMPARE(preferences.outputDevice(), QStringLiteral("zarnu_speakers"));
+    QCOMPARE(preferences.inputDevice(), QStringLiteral("zarnu_headphones"));
+    QCOMPARE(preferences.microphone(), QString());
+    QCOMPARE(preferences.service(), QStringLiteral("other"));
+    QCOMPARE(preferences.otherSpace(), QStringLiteral("https://example.org/owner name"));
+
+    preferences.updateOutputDevice("zarnu_other");
+    QCOMPARE(fileContents(path), QByteArray(file).replace("zarnu_speakers", "zarnu_other"));
+}
+
 void PreferencesTest::failedWriteIsReported() {
     // The settings file cannot be made where a folder of the same name stands.
     const QString path = SettingsStorage().location();
@@ -387,6 +535,60 @@ void PreferencesTest::failedWriteIsReported() {
 
     QCOMPARE(preferences.toLanguage(), QStringLiteral("French"));
     QVERIFY(QDir(path).removeRecursively());
+}
+
+void PreferencesTest::readOnlyFolderSaysChoicesCannotBeSaved_data() {
+    QTest::addColumn<QByteArray>("file"); // what the folder holds; nothing when null
+    QTest::addColumn<bool>("damaged");
+
+    QTest::newRow("no file yet") << QByteArray() << false;
+    QTest::newRow("stored theme") << QByteArray("[General]\ntheme=\\\"light\\\"\n") << false;
+    QTest::newRow("junk keys") << QByteArray("[General]\ntheme=\\\"light\\\"\n=x\nstray=1\n")
+                               << true;
+}
+
+// Changes hold for the session, the user is told once that they cannot be saved, and the file
+// is left as it was; once the folder can be written again the next change saves them all.
+void PreferencesTest::readOnlyFolderSaysChoicesCannotBeSaved() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, damaged);
+    const QString path = SettingsStorage().location();
+    QFile::remove(path);
+    if (!file.isNull())
+        seed(path, file);
+    ReadOnlyFolder folder(QFileInfo(path).absolutePath());
+    if (!folder.holds())
+        QSKIP("This user may write into any folder on this file system.");
+    if (damaged)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(damagedFile));
+    Preferences preferences(std::make_unique<SettingsStorage>());
+    QSignalSpy told(&preferences, SIGNAL(saveProblemChanged()));
+    QVERIFY(told.isValid());
+    QCOMPARE(preferences.property("saveProblem").toString(), QString());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error writing preference tolang"));
+    preferences.updateToLanguage("French");
+    QCOMPARE(preferences.toLanguage(), QStringLiteral("French"));
+    const QString notice = preferences.property("saveProblem").toString();
+    QVERIFY2(notice.startsWith(QStringLiteral("Your choices cannot be saved, so they last only "
+                                              "until Zarnu closes: ") +
+                               path + QStringLiteral(" could not be written (")),
+             qPrintable(notice));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error writing preference theme"));
+    preferences.updateTheme("dark");
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(preferences.property("saveProblem").toString(), notice);
+    QCOMPARE(QFile::exists(path), !file.isNull());
+    QCOMPARE(fileContents(path), file);
+
+    folder.release();
+    preferences.updateFromLanguage("German");
+    QCOMPARE(preferences.property("saveProblem").toString(), QString());
+    QCOMPARE(told.count(), 2);
+    Preferences restarted(std::make_unique<SettingsStorage>());
+    QCOMPARE(restarted.toLanguage(), QStringLiteral("French"));
+    QCOMPARE(restarted.theme(), QStringLiteral("dark"));
+    QCOMPARE(restarted.fromLanguage(), QStringLiteral("German"));
 }
 
 void PreferencesTest::deviceListsAreNeverStoredAndReachQml() {

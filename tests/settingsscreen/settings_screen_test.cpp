@@ -4,6 +4,7 @@
 #include "navigation/navigation.h"
 #include "palette.h"
 #include "preferences/preferences.h"
+#include "preferences/settings_storage.h"
 #include "scripted_audio_platform.h"
 #include "scripted_spaces.h"
 #include "service_settings.h"
@@ -11,10 +12,12 @@
 #include "translation_service.h"
 #include "window_checks.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -506,6 +509,48 @@ private slots:
         keep(m_window, "service-list-light");
         QTest::keyClick(m_window, Qt::Key_Escape);
         preferences().updateTheme("dark");
+    }
+
+    // Choices that cannot be written are said to last for the session, in one line however many
+    // changes fail, and the line goes once a change is saved again.
+    void choicesThatCannotBeSavedAreSaidOnce() {
+        showSettings();
+        QQuickItem* notice = item("SaveProblem");
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+        // A folder where the settings file belongs: nothing can be written there.
+        const QString file = SettingsStorage().location();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error writing preference theme"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error writing preference theme"));
+
+        QQuickItem* picker = openByMouse("ThemePicker");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 0));
+        QCOMPARE(preferences().theme(), "light");
+        QTRY_VERIFY(notice->isVisible());
+        const QString said = notice->property("text").toString();
+        QVERIFY2(said.startsWith("Your choices cannot be saved, so they last only until Zarnu "
+                                 "closes: " +
+                                 file),
+                 qPrintable(said));
+        keep(m_window, "settings-not-saved-light");
+        // The line has moved the rows below it down: they are in place once a frame is drawn.
+        QSignalSpy drawn(m_window, &QQuickWindow::frameSwapped);
+        m_window->update();
+        QVERIFY(drawn.wait(1000));
+        openByMouse("ThemePicker");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 1));
+        QCOMPARE(preferences().theme(), "dark");
+        int lines = 0;
+        for (QQuickItem* child : allItems(m_window->contentItem()))
+            lines += child->isVisible() && child->property("text").toString().contains("saved");
+        QCOMPARE(lines, 1);
+        QCOMPARE(notice->property("text").toString(), said);
+
+        QVERIFY(QDir(file).removeRecursively());
+        preferences().updateTheme("dark");
+        QTRY_VERIFY(!notice->isVisible());
     }
 
     void backArrowReturnsToTheRecordScreen() {

@@ -1,6 +1,7 @@
 import QtQuick
 import Zarnu.Settings
 import Zarnu.Frame
+import Zarnu.Theme
 import Zarnu.Service
 
 // The settings screen: a header with the back arrow to the record screen and seven rows, each a
@@ -53,6 +54,19 @@ Item {
             topPadding: 20
             bottomPadding: 20
             spacing: 20
+
+            // Said once, above the choices, while they cannot be saved.
+            Text {
+                objectName: "SaveProblem"
+                width: parent.width
+                visible: text !== ""
+                text: Preferences.saveProblem
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                color: Theme.dark ? Theme.color("error", 400) : Theme.color("error", 600)
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
 
             // Device entries come in the order the routing pass listed the devices, after the
             // entry of no choice.

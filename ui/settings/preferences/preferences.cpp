@@ -1,6 +1,7 @@
 #include "preferences.h"
 
 #include "first_start_languages.h"
+#include "identity.h"
 #include "json_text.h"
 #include "language_tables.h"
 #include "preference_keys.h"
@@ -44,8 +45,11 @@ Preferences::Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* pa
     : QObject(parent), m_storage(std::move(storage)) {
     m_theme = readPreference(preference_keys::theme, defaultTheme);
     if (!knownThemes.contains(m_theme)) {
-        qWarning().noquote() << "Stored preference" << preference_keys::theme
-                             << "is not a known theme; using the default:" << m_theme;
+        const QString stored = m_storage->read(preference_keys::theme);
+        qWarning().noquote() << QStringLiteral("Stored preference %1 holds %2, not a known theme; "
+                                               "using the default: %3")
+                                    .arg(preference_keys::theme, stored, defaultTheme);
+        m_storage->discard(preference_keys::theme);
         m_theme = defaultTheme;
     }
     // Until the service says what it offers, the built-in tables stand for it.
@@ -76,7 +80,7 @@ Preferences* Preferences::create(QQmlEngine*, QJSEngine*) {
     return instance();
 }
 
-QString Preferences::readPreference(const QString& key, const QString& fallback) const {
+QString Preferences::readPreference(const QString& key, const QString& fallback) {
     const QString stored = m_storage->read(key);
     if (stored.isEmpty())
         return fallback;
@@ -84,6 +88,7 @@ QString Preferences::readPreference(const QString& key, const QString& fallback)
     if (value.isUndefined()) {
         qWarning().noquote() << "Stored preference" << key
                              << "is not valid JSON; using the default:" << stored;
+        m_storage->discard(key);
         return fallback;
     }
     return textOf(value);
@@ -158,11 +163,29 @@ void Preferences::writeThrough(const QString& key, const QString& value, QString
     const bool differs = field != value;
     field = value;
     m_storage->write(key, json_text::quote(value));
+    reportSaving(key);
     if (!differs)
         return;
     if (&field == &m_theme)
         applyTheme();
     emit(this->*changed)();
+}
+
+void Preferences::reportSaving(const QString& key) {
+    const std::optional<StorageFailure> failure = m_storage->writeFailure();
+    QString problem;
+    if (failure) {
+        qWarning().noquote() << "Error writing preference" << key << "to"
+                             << failure->place + QLatin1Char(':') << failure->reason;
+        problem = QStringLiteral("Your choices cannot be saved, so they last only until %1 "
+                                 "closes: %2 could not be written (%3).")
+                      .arg(identity::productName, failure->place, failure->reason);
+    }
+    // One sentence however many writes fail, until one succeeds.
+    if (problem == m_saveProblem)
+        return;
+    m_saveProblem = problem;
+    emit saveProblemChanged();
 }
 
 void Preferences::applyTheme() const {

@@ -35,6 +35,8 @@ class Preferences : public QObject {
     // chosen) and the Space typed under "Other Space…".
     Q_PROPERTY(QString service READ service NOTIFY serviceChanged)
     Q_PROPERTY(QString otherSpace READ otherSpace NOTIFY otherSpaceChanged)
+    // Why the choices cannot be saved, in the user's words; empty while they are saved.
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     // Reads the choices from the storage (writing nothing) and applies the theme.
@@ -55,6 +57,7 @@ public:
     QList<AudioDevice> microphones() const { return m_microphones; }
     QString service() const { return m_service; }
     QString otherSpace() const { return m_otherSpace; }
+    QString saveProblem() const { return m_saveProblem; }
 
     Q_INVOKABLE void updateTheme(const QString& value);
     Q_INVOKABLE void updateFromLanguage(const QString& value);
@@ -77,9 +80,10 @@ public:
     void setMicrophones(const QList<AudioDevice>& microphones);
 
     // The value stored under the key, or the fallback when the key is missing, holds the empty
-    // text or holds text that is not JSON. A JSON value that is not a string is taken as it is:
-    // null and false become the empty text, anything else its JSON text.
-    QString readPreference(const QString& key, const QString& fallback) const;
+    // text or holds text that is not JSON (which then leaves the storage with the next write). A
+    // JSON value that is not a string is taken as it is: null and false become the empty text,
+    // anything else its JSON text.
+    QString readPreference(const QString& key, const QString& fallback);
 
 signals:
     void themeChanged();
@@ -92,11 +96,13 @@ signals:
     void microphonesChanged();
     void serviceChanged();
     void otherSpaceChanged();
+    void saveProblemChanged();
 
 private:
     using Signal = void (Preferences::*)();
     void writeThrough(const QString& key, const QString& value, QString& field, Signal changed);
     void applyTheme() const;
+    void reportSaving(const QString& key);
 
     std::unique_ptr<PreferenceStorage> m_storage;
     QString m_theme;
@@ -111,4 +117,5 @@ private:
     QList<AudioDevice> m_microphones;
     QString m_service;
     QString m_otherSpace;
+    QString m_saveProblem;
 };
