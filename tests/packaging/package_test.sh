@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The .deb as a user gets it: made with CPack from a built tree, installed, its desktop entry and
-# metainfo validated, the app started from the entry's Exec line under the test display, where it
-# must show its window and translate English speech into Spanish offline with the installed files;
-# then removed. Every shared object the running app and its local Space map must come from a
-# package the .deb depends on (directly or through others), so a missing dependency shows here.
+# The .deb as a user gets it: made with CPack from a built tree and checked by lintian (no error,
+# no warning), its Depends (what the app needs to start and to translate English into Spanish
+# offline) and Recommends (the other apertium pairs) read, installed, its programs checked for
+# hardening (relocations read-only and bound at start, fortified calls, a stack protector, no
+# library search path), its desktop entry and metainfo validated, the app started from the entry's
+# Exec line under the test display, where it must show its window and translate English speech
+# into Spanish offline with the installed files; then removed. Every shared object the running app
+# and its local Space map must come from a package the .deb depends on (directly or through
+# others), so a missing dependency shows here.
 #
 # Usage: package_test.sh BUILD_FOLDER [--system]
 #   By default the package is unpacked into a scratch folder and its dependencies are checked with
@@ -44,12 +48,37 @@ deb=$(find "$work/package" -maxdepth 1 -name 'zarnu_*.deb')
 [[ -f $deb ]] || fail "cpack made no zarnu_*.deb"
 echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Version), $(du -k "$deb" | cut -f1) kB"
 depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Depends: $depends"
+echo "Recommends: $recommends"
+# The package names of a relation field, one a line, versions and alternatives dropped.
+names() {
+    sed -e 's/([^)]*)//g' -e 's/|/,/g' <<<"$1" | tr ',' '\n' | tr -d ' ' | grep -v '^$' || true
+}
+names "$depends" >"$work/depends"
+names "$recommends" >"$work/recommends"
 # dpkg-shlibdeps found the libraries the programs link; the speech model is read once at start,
 # so the check of the files in use below cannot see it.
-for needed in libqt6quick6 libpocketsphinx3 libespeak-ng1 pocketsphinx-en-us; do
-    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends does not name $needed"
+for needed in libqt6quick6 libpulse0 libpocketsphinx3 libespeak-ng1 pocketsphinx-en-us apertium \
+    apertium-eng-spa; do
+    grep -qx "$needed" "$work/depends" || fail "Depends does not name $needed"
 done
+# What only widens the app: the pairs to Catalan and through it to Portuguese, French and Italian
+# (and the constraint grammar only they call). Installed by default, but not forced.
+for wider in apertium-eng-cat apertium-por-cat apertium-fra-cat apertium-cat-ita cg3; do
+    ! grep -qx "$wider" "$work/depends" || fail "Depends names $wider, which only widens the app"
+done
+for wider in apertium-eng-cat apertium-por-cat apertium-fra-cat apertium-cat-ita; do
+    grep -qx "$wider" "$work/recommends" || fail "Recommends does not name $wider"
+done
+
+step "lintian"
+# Fails on any error or warning; what it says is shown either way.
+lintian_status=0
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+    lintian_status=$?
+cat "$work/lintian.log"
+[[ $lintian_status -eq 0 ]] || fail "lintian reports errors or warnings (status $lintian_status)"
 
 step "Installing ($mode)"
 if [[ $mode == --system ]]; then
@@ -70,6 +99,32 @@ else
 fi
 for program in zarnu zarnu-space zarnu-call; do
     [[ -x $prefix/bin/$program ]] || fail "$prefix/bin/$program is not installed"
+done
+
+step "Hardening of the installed programs"
+for program in zarnu zarnu-space zarnu-call; do
+    file=$prefix/bin/$program
+    dynamic=$(readelf -dW "$file")
+    search=$(grep -E '\((RUNPATH|RPATH)\)' <<<"$dynamic" || true)
+    [[ -z $search ]] || fail "$program carries a library search path: $search"
+    grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*\bNOW\b' <<<"$dynamic" ||
+        fail "$program binds its symbols lazily (no BIND_NOW): $(grep -E 'FLAGS' <<<"$dynamic")"
+    readelf -lW "$file" | grep -q GNU_RELRO || fail "$program has no read-only relocations (RELRO)"
+    symbols=$(readelf --dyn-syms -W "$file")
+    grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$symbols" || fail "$program calls no fortified function"
+    grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+done
+echo "zarnu, zarnu-space and zarnu-call: no RUNPATH, BIND_NOW, RELRO, fortified, stack protector"
+
+step "Manual pages"
+# Each program's page names every option its --help prints (roff writes a hyphen as \-).
+for program in zarnu zarnu-space zarnu-call; do
+    page=$prefix/share/man/man1/$program.1.gz
+    [[ -f $page ]] || fail "$program has no manual page"
+    text=$(zcat "$page" | sed 's/\\-/-/g')
+    for option in $("$prefix/bin/$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qF -- "$option" <<<"$text" || fail "the manual page of $program lacks $option"
+    done
 done
 
 step "Desktop entry, metainfo and icons"
