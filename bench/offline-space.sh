@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmark of the offline local Space: one 3-second English utterance translated into Spanish
-# through a warm server, several times. Prints the wall time of each stage (from the server's
-# job log), the whole request as a client sees it, and the resident memory of the server and of
-# its translation pipelines. Usage: bench/offline-space.sh [build folder] [runs]
+# right after the server starts, then several times through the warm server. Prints the wall
+# time of each stage (from the server's job log), the whole request as a client sees it, and the
+# resident memory of the server and of its translation pipelines.
+# Usage: bench/offline-space.sh [build folder] [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -69,15 +70,20 @@ resident_mb() {
 }
 
 echo "Utterance: ${seconds} s of flite speech, English to Spanish; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Warming up (loads the English-Spanish dictionaries)..."
-translate_once >/dev/null || exit 1
-translate_once >/dev/null || exit 1
+# One stage's time from the Space's log line of the last job.
+stage() { sed -n "s/.*$1 \([0-9]*\) ms.*/\1/p" <<<"$line"; }
+# The first job, sent as soon as the server listens, shows whether its models are loaded warm:
+# it should take no longer than the later ones.
+for first in 1 2; do
+    client=$(translate_once) || exit 1
+    line=$(grep "offline job" "$work/log" | tail -n 1)
+    echo "Job $first after start: client $client ms; recognise $(stage recognise) ms," \
+        "translate $(stage translate) ms, speak $(stage speak) ms"
+done
 echo "Server alone after warm-up: $(($(ps -o rss= -p "$server_pid") / 1024)) MB resident; with its pipelines: $(resident_mb "$server_pid") MB"
 printf '%-5s %8s %10s %10s %8s %12s %14s %12s\n' run "read" recognise translate speak "job total" \
     "client total" "server CPU"
 : >"$work/totals"
-# One stage's time from the Space's log line of the last job.
-stage() { sed -n "s/.*$1 \([0-9]*\) ms.*/\1/p" <<<"$line"; }
 for run in $(seq "$runs"); do
     cpu_before=$(cpu_ms "$server_pid")
     client=$(translate_once) || exit 1

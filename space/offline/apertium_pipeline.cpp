@@ -4,12 +4,14 @@
 
 #include <QCoroProcess>
 #include <QCoroSignal>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
 
 const QString modesDir = QStringLiteral("/usr/share/apertium/modes/");
+const QString modeSuffix = QStringLiteral(".mode");
 
 // Loading the larger pairs takes several seconds on a busy machine; after that an answer takes
 // milliseconds. A pipeline silent for this long is taken as stuck.
@@ -28,6 +30,14 @@ QStringList shellArguments(const QString& script, const QString& mode) {
 }
 
 } // namespace
+
+QSet<QString> installedApertiumModes() {
+    QSet<QString> modes;
+    for (const QFileInfo& file : QDir(modesDir).entryInfoList({QLatin1Char('*') + modeSuffix},
+                                                              QDir::Files | QDir::Readable))
+        modes.insert(file.completeBaseName());
+    return modes;
+}
 
 QByteArray apertiumEscape(const QString& text) {
     QByteArray out;
@@ -84,7 +94,7 @@ QCoro::Task<QString> ApertiumPipeline::translate(QString text) {
 }
 
 QCoro::Task<bool> ApertiumPipeline::start() {
-    const QString modeFile = modesDir + m_mode + QStringLiteral(".mode");
+    const QString modeFile = modesDir + m_mode + modeSuffix;
     if (!QFileInfo(modeFile).isFile())
         co_return false;
     // apertium-wblank-mode turns the installed mode into a shell pipeline with every stage in

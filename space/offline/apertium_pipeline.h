@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -36,6 +37,9 @@ private:
     QByteArray m_pending;
     bool m_busy = false;
 };
+
+// The apertium modes installed on this system, by name (such as "eng-spa").
+QSet<QString> installedApertiumModes();
 
 // Text in apertium's stream format, where its reserved characters are escaped, and back.
 QByteArray apertiumEscape(const QString& text);

@@ -23,14 +23,43 @@ const QHash<QString, LanguageRoute>& routes() {
     return table;
 }
 
-std::string listed(const QStringList& names) {
+// The Debian package that installs each mode: only English to Spanish comes with Zarnu's own
+// package, the others are recommended.
+const QHash<QString, QString>& modePackages() {
+    static const QHash<QString, QString> table{
+        {QStringLiteral("eng-spa"), QStringLiteral("apertium-eng-spa")},
+        {QStringLiteral("eng-cat"), QStringLiteral("apertium-eng-cat")},
+        {QStringLiteral("cat-por"), QStringLiteral("apertium-por-cat")},
+        {QStringLiteral("cat-fra"), QStringLiteral("apertium-fra-cat")},
+        {QStringLiteral("cat-ita"), QStringLiteral("apertium-cat-ita")},
+    };
+    return table;
+}
+
+QString listed(const QStringList& names) {
     QString text;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i > 0)
             text += i + 1 == names.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
         text += names[i];
     }
-    return text.toStdString();
+    return text;
+}
+
+// What the user must install for a route, or nothing when its modes are all there.
+QString missingFor(const QString& target, const LanguageRoute& route,
+                   const QSet<QString>& installedModes) {
+    QStringList packages;
+    for (const QString& mode : route.modes) {
+        if (!installedModes.contains(mode))
+            packages.append(modePackages().value(mode));
+    }
+    if (packages.isEmpty())
+        return {};
+    return QStringLiteral("%1 → %2 is not installed (%3 %4).")
+        .arg(english, target,
+             packages.size() == 1 ? QStringLiteral("package") : QStringLiteral("packages"),
+             listed(packages));
 }
 
 } // namespace
@@ -41,7 +70,18 @@ QStringList servedTargets() {
     return served;
 }
 
-LanguageRoute languageRoute(const QString& source, const QString& target) {
+QStringList missingPairs(const QSet<QString>& installedModes) {
+    QStringList missing;
+    for (const QString& target : servedTargets()) {
+        const QString sentence = missingFor(target, routes().value(target), installedModes);
+        if (!sentence.isEmpty())
+            missing.append(sentence);
+    }
+    return missing;
+}
+
+LanguageRoute languageRoute(const QString& source, const QString& target,
+                            const QSet<QString>& installedModes) {
     const std::string pair = source.toStdString() + " to " + target.toStdString();
     if (source != english)
         throw EngineError("This Space cannot translate " + pair +
@@ -49,6 +89,9 @@ LanguageRoute languageRoute(const QString& source, const QString& target) {
     const auto route = routes().constFind(target);
     if (route == routes().constEnd())
         throw EngineError("This Space cannot translate " + pair + ": it speaks only " +
-                          listed(servedTargets()) + ".");
+                          listed(servedTargets()).toStdString() + ".");
+    const QString missing = missingFor(target, *route, installedModes);
+    if (!missing.isEmpty())
+        throw EngineError(missing.toStdString());
     return *route;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "apertium_pipeline.h"
+
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +14,16 @@ struct LanguageRoute {
     QByteArray voice;
 };
 
-// The route for a pair of language names, taken verbatim. Throws EngineError, naming the pair,
-// when the engine cannot serve it.
-LanguageRoute languageRoute(const QString& source, const QString& target);
+// The route for a pair of language names, taken verbatim, with the apertium modes installed.
+// Throws EngineError when the engine cannot serve the pair: one it has no route for, or one
+// whose apertium pair is not installed, named with its Debian package.
+LanguageRoute languageRoute(const QString& source, const QString& target,
+                            const QSet<QString>& installedModes = installedApertiumModes());
 
-// The target names the engine serves, in character-code order.
+// The target names the engine serves, in character-code order. A target whose apertium pair is
+// not installed stays listed: choosing it tells the user which package to install.
 QStringList servedTargets();
+
+// One sentence for each served pair that the installed modes cannot translate, such as
+// "English → French is not installed (package apertium-fra-cat).", in the order of the targets.
+QStringList missingPairs(const QSet<QString>& installedModes = installedApertiumModes());

@@ -1,6 +1,7 @@
 #include "offline_engine.h"
 
 #include "detached_task.h"
+#include "expressions.h"
 #include "language_routes.h"
 #include "text_cleanup.h"
 #include "wav.h"
@@ -57,6 +58,10 @@ EngineResult spoken(const Pcm16& speech, const QString& text) {
 OfflineEngine::OfflineEngine(std::unique_ptr<SpeechRecogniser> recogniser,
                              std::unique_ptr<SpeechSynthesiser> synthesiser)
     : m_recogniser(std::move(recogniser)), m_synthesiser(std::move(synthesiser)) {
+    // The pairs whose recommended packages are left out, for the app's log; a job asking for
+    // one fails with the same sentence, which the app shows.
+    for (const QString& missing : missingPairs())
+        qWarning().noquote() << missing;
     startDetached(pipeline(warmAtStart).warm(), QStringLiteral("Warming the translator failed"));
 }
 
@@ -94,7 +99,7 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     for (const QString& mode : route.modes) {
         if (text.isEmpty())
             break;
-        text = co_await pipeline(mode).translate(text);
+        text = co_await translateWithExpressions(pipeline(mode), mode, text);
     }
     clock.lap("translate");
 

@@ -48,7 +48,9 @@ SpeechRecogniser::~SpeechRecogniser() {
 
 QString SpeechRecogniser::recognise(const QList<qint16>& samples) {
     const std::lock_guard lock(m_busy);
-    if (samples.isEmpty() || ps_start_utt(m_decoder) < 0)
+    // A new stream forgets the noise and silence levels the last recording left behind, so that
+    // the same speech gives the same words whatever was heard before it.
+    if (samples.isEmpty() || ps_start_stream(m_decoder) < 0 || ps_start_utt(m_decoder) < 0)
         return {};
     // The whole recording in one call lets the decoder normalise over all of it.
     const int processed =

@@ -3,8 +3,11 @@
 #include "language_routes.h"
 #include "speech_recogniser.h"
 #include "text_cleanup.h"
+#include "wav.h"
 
 #include <QCoroTask>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <random>
@@ -16,6 +19,21 @@ QList<qint16> tone(double seconds, double amplitude) {
     for (qsizetype i = 0; i < samples.size(); ++i)
         samples[i] = qint16(std::lround(amplitude * std::sin(2 * M_PI * 300 * i / 16000.0)));
     return samples;
+}
+
+// `text` spoken by flite's `voice`, as the engine hands it to the recogniser: 16 kHz mono.
+QList<qint16> flite(const QString& text, const QString& voice) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("speech.wav"));
+    QProcess process;
+    process.start(QStringLiteral("flite"), {QStringLiteral("-voice"), voice, QStringLiteral("-t"),
+                                            text, QStringLiteral("-o"), path});
+    QFile file(path);
+    if (!process.waitForFinished(30'000) || process.exitCode() != 0 ||
+        !file.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<Pcm16> speech = wav::decode(file.readAll());
+    return speech ? toMono(*speech, 16000).samples : QList<qint16>();
 }
 
 QCoro::Task<QString> attempt(ApertiumPipeline& pipeline, QString text) {
@@ -148,6 +166,35 @@ private slots:
         QCOMPARE(
             QCoro::waitFor(attempt(pipeline, QStringLiteral("Hello."))),
             QStringLiteral("failed: The apertium mode eng-xyz is not installed or cannot run."));
+    }
+
+    void recognisesTheSameSpeechAlikeWhateverCameBefore_data() {
+        QTest::addColumn<QList<qint16>>("speech");
+        QTest::addColumn<QList<qint16>>("between");
+        const QList<qint16> doctor =
+            flite(QStringLiteral("I need to see a doctor."), QStringLiteral("kal"));
+        QTest::newRow("16 kHz voice")
+            << flite(QStringLiteral("Do you speak English?"), QStringLiteral("slt")) << doctor;
+        QTest::newRow("short sentence")
+            << flite(QStringLiteral("This soup is cold."), QStringLiteral("slt")) << doctor;
+        QTest::newRow("8 kHz voice")
+            << flite(QStringLiteral("That costs fifteen euros."), QStringLiteral("kal")) << doctor;
+    }
+
+    void recognisesTheSameSpeechAlikeWhateverCameBefore() {
+        // Each request is heard on its own: what one user said must not change what the next
+        // is heard to say.
+        QFETCH(QList<qint16>, speech);
+        QFETCH(QList<qint16>, between);
+        QVERIFY(!speech.isEmpty() && !between.isEmpty());
+        QString error;
+        const std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create(&error);
+        QVERIFY2(recogniser, qPrintable(error));
+        const QString first = recogniser->recognise(speech);
+        QVERIFY(!first.isEmpty());
+        const QString other = recogniser->recognise(between);
+        QVERIFY(other != first);
+        QCOMPARE(recogniser->recognise(speech), first);
     }
 
     void findsSpeechOnlyWhereItIsLoud_data() {

@@ -86,10 +86,12 @@ class OfflineSpaceTest : public QObject {
         if (!in.open(QIODevice::WriteOnly) || in.write(wav) != wav.size())
             return {};
         in.close();
+        // Repeatable: sox otherwise dithers with fresh noise on every run.
         return make(QStringLiteral("sox"),
-                    {in.fileName(), QStringLiteral("-r"), QString::number(rate),
-                     QStringLiteral("-c"), QString::number(channels), QStringLiteral("-b"),
-                     QStringLiteral("16"), scratch.filePath(QStringLiteral("converted.wav"))},
+                    {QStringLiteral("-R"), in.fileName(), QStringLiteral("-r"),
+                     QString::number(rate), QStringLiteral("-c"), QString::number(channels),
+                     QStringLiteral("-b"), QStringLiteral("16"),
+                     scratch.filePath(QStringLiteral("converted.wav"))},
                     QStringLiteral("converted.wav"));
     }
 
