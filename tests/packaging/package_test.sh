@@ -102,6 +102,9 @@ for program in zarnu zarnu-space zarnu-call; do
 done
 
 step "Hardening of the installed programs"
+# The sanitized build checks buffers and the stack itself and is built without fortified functions
+# or a stack protector; the rest holds for every build.
+sanitized=$(grep -q '^ZARNU_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && echo yes || true)
 for program in zarnu zarnu-space zarnu-call; do
     file=$prefix/bin/$program
     dynamic=$(readelf -dW "$file")
@@ -110,11 +113,16 @@ for program in zarnu zarnu-space zarnu-call; do
     grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*\bNOW\b' <<<"$dynamic" ||
         fail "$program binds its symbols lazily (no BIND_NOW): $(grep -E 'FLAGS' <<<"$dynamic")"
     readelf -lW "$file" | grep -q GNU_RELRO || fail "$program has no read-only relocations (RELRO)"
+    [[ -n $sanitized ]] && continue
     symbols=$(readelf --dyn-syms -W "$file")
     grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$symbols" || fail "$program calls no fortified function"
     grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
 done
-echo "zarnu, zarnu-space and zarnu-call: no RUNPATH, BIND_NOW, RELRO, fortified, stack protector"
+if [[ -n $sanitized ]]; then
+    echo "zarnu, zarnu-space and zarnu-call: no RUNPATH, BIND_NOW, RELRO (sanitized build)"
+else
+    echo "zarnu, zarnu-space and zarnu-call: no RUNPATH, BIND_NOW, RELRO, fortified, stack protector"
+fi
 
 step "Manual pages"
 # Each program's page names every option its --help prints (roff writes a hyphen as \-).
