@@ -115,10 +115,11 @@ void LocalSpace::start() {
     m_address.clear();
     m_stopping = false;
     m_process = new QProcess(this);
-    // In the environment, which other users cannot read, unlike the command line.
     m_secret = freshSecret();
+    // A secret the user's environment holds for a Space started by hand is not this one's, and
+    // the Space would refuse to start with it there.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZARNU_SPACE_SECRET"), m_secret);
+    environment.remove(QStringLiteral("ZARNU_SPACE_SECRET"));
     m_process->setProcessEnvironment(environment);
 #ifdef Q_OS_LINUX
     // Should the app itself be killed, its Space goes with it.
@@ -140,7 +141,11 @@ void LocalSpace::start() {
         emit failedToStart(QString::fromLocal8Bit(m_errors));
         emit settled();
     });
-    m_process->start(m_program, m_arguments);
+    m_process->start(m_program, m_arguments + QStringList{QStringLiteral("--secret-stdin")});
+    // Through a pipe: unlike the command line and the environment, it is not left where other
+    // programs can read it once the Space has taken it, before it serves anything.
+    m_process->write(m_secret.toLatin1() + '\n');
+    m_process->closeWriteChannel();
 }
 
 void LocalSpace::readOutput() {

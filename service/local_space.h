@@ -30,8 +30,8 @@ public:
     void stop();
 
     bool isRunning() const { return !m_address.isEmpty(); }
-    // The secret every request to the running process must carry (ZARNU_SPACE_SECRET): made
-    // afresh at each start, handed over in its environment, never on its command line.
+    // The secret every request to the running process must carry: made afresh at each start and
+    // handed over on its standard input, never on its command line or in its environment.
     const QString& secret() const { return m_secret; }
     qint64 processId() const;
 

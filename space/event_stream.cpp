@@ -3,6 +3,14 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 
+namespace {
+
+// A client that leaves this much of its stream unread is not reading it: it is let go, rather
+// than everything sent to it being kept here.
+constexpr qint64 unreadBytes = 1024 * 1024;
+
+} // namespace
+
 EventStream::EventStream(HttpResponder&& responder, std::chrono::milliseconds heartbeat,
                          QObject* parent)
     : QObject(parent), m_socket(responder.takeSocket()) {
@@ -35,6 +43,12 @@ void EventStream::send(const QJsonObject& message) {
         return;
     writeChunk("data: " + QJsonDocument(message).toJson(QJsonDocument::Compact) + "\n\n");
     m_heartbeat.start();
+    if (m_socket->bytesToWrite() > unreadBytes) {
+        m_ended = true;
+        m_heartbeat.stop();
+        // Once the sender is done: it may still be at work on what the stream's end sets off.
+        QMetaObject::invokeMethod(m_socket, &QAbstractSocket::abort, Qt::QueuedConnection);
+    }
 }
 
 void EventStream::end() {

@@ -12,7 +12,8 @@
 // A text/event-stream answer to one request: each message goes out as "data: <JSON>" and an
 // empty line, in a chunk of its own, and {"msg": "heartbeat"} whenever the stream has been
 // quiet for the heartbeat period. The stream writes straight to the request's socket and ends
-// it with the last chunk, then closes the connection.
+// it with the last chunk, then closes the connection. A client that leaves a megabyte of it unread
+// is dropped.
 class EventStream : public QObject {
     Q_OBJECT
 

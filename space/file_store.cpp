@@ -6,7 +6,16 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
+
+// Every store's folder in the system's temporary folder, and the mark its process holds in it.
+const QString folderPrefix = QStringLiteral("zarnu-space-");
+const QString folderTemplate = folderPrefix + QStringLiteral("XXXXXX");
+const QString markName = QStringLiteral("zarnu-space.lock");
 
 QString safeName(const QString& fileName) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]+"));
@@ -18,31 +27,84 @@ QString safeName(const QString& fileName) {
     return name.isEmpty() ? QStringLiteral("blob") : name;
 }
 
+// Removes the folders that stores of ended processes left (a Space that was killed removes
+// nothing): only folders named as a store names them, of this user, holding a mark whose process
+// is gone. A folder without a mark is not known to be ours, or is still being made.
+void removeLeftovers() {
+    const QDir temp(QDir::tempPath());
+    const QFileInfoList folders = temp.entryInfoList({folderPrefix + QStringLiteral("??????")},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink())
+            continue;
+#ifdef Q_OS_UNIX
+        if (folder.ownerId() != ::getuid())
+            continue;
+#endif
+        const QString mark = folder.filePath() + QLatin1Char('/') + markName;
+        if (!QFileInfo(mark).isFile())
+            continue;
+        QLockFile lock(mark);
+        lock.setStaleLockTime(std::chrono::milliseconds::zero()); // stale only once its process is
+        if (!lock.tryLock())
+            continue;
+        // The mark goes last: until then, another Space starting now sees the folder as taken.
+        const QDir leftover(folder.filePath());
+        for (const QFileInfo& entry : leftover.entryInfoList(QDir::AllEntries | QDir::System |
+                                                             QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() == markName)
+                continue;
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+        lock.unlock();
+        temp.rmdir(folder.fileName());
+    }
+}
+
+// The template of a new store's folder, once the leftovers of ended stores are gone.
+QString folderAfterLeftovers() {
+    removeLeftovers();
+    return QDir::tempPath() + QLatin1Char('/') + folderTemplate;
+}
+
 } // namespace
 
-FileStore::FileStore() : m_dir(QDir::tempPath() + QStringLiteral("/zarnu-space-XXXXXX")) {
-    if (m_dir.isValid())
+FileStore::FileStore(qint64 capacityBytes)
+    : m_capacity(capacityBytes), m_dir(folderAfterLeftovers()) {
+    if (!m_dir.isValid())
+        return;
+    m_mark = std::make_unique<QLockFile>(m_dir.filePath(markName));
+    m_mark->setStaleLockTime(std::chrono::milliseconds::zero());
+    if (m_mark->tryLock())
         m_root = QFileInfo(m_dir.path()).canonicalFilePath();
 }
 
 std::optional<QString> FileStore::store(const QByteArray& content, const QString& fileName,
                                         const QByteArray& mediaType) {
-    const std::optional<QStringList> paths = store({{content, fileName, mediaType}});
-    if (!paths)
-        return std::nullopt;
-    return paths->first();
+    const auto paths = store({{content, fileName, mediaType}});
+    if (const auto* stored = std::get_if<QStringList>(&paths))
+        return stored->first();
+    return std::nullopt;
 }
 
-std::optional<QStringList> FileStore::store(const QList<Incoming>& files) {
+std::variant<QStringList, FileStore::Refusal> FileStore::store(const QList<Incoming>& files) {
     if (m_root.isEmpty())
-        return std::nullopt;
+        return Refusal::Unwritable;
+    qint64 bytes = 0;
+    for (const Incoming& file : files)
+        bytes += file.content.size();
+    if (m_bytes + bytes > m_capacity)
+        return Refusal::Full;
     // A folder of its own keeps the client's file names while names never collide with
     // another upload's; within the upload, a repeated name gets its place in front.
     const QString folder =
         m_root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!QDir().mkdir(folder))
-        return std::nullopt;
-    Batch batch{folder, {}, std::chrono::steady_clock::now()};
+        return Refusal::Unwritable;
+    Batch batch{folder, {}, bytes, std::chrono::steady_clock::now()};
     bool written = true;
     for (qsizetype i = 0; i < files.size() && written; ++i) {
         QString name = safeName(files[i].fileName);
@@ -56,10 +118,11 @@ std::optional<QStringList> FileStore::store(const QList<Incoming>& files) {
     }
     if (!written) {
         QDir(folder).removeRecursively();
-        return std::nullopt;
+        return Refusal::Unwritable;
     }
     for (qsizetype i = 0; i < files.size(); ++i)
         m_mediaTypes.insert(batch.paths[i], files[i].mediaType);
+    m_bytes += bytes;
     m_batches.append(batch);
     return batch.paths;
 }
@@ -71,6 +134,7 @@ void FileStore::removeOlderThan(std::chrono::milliseconds age) {
         for (const QString& path : batch.paths)
             m_mediaTypes.remove(path);
         QDir(batch.folder).removeRecursively();
+        m_bytes -= batch.bytes;
     }
 }
 

@@ -4,12 +4,16 @@
 #include "websocket_handshake.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace {
 
 // What the socket holds in memory for a connection at most; Qt stops reading from the system
 // until it has been taken.
 constexpr qint64 readBuffer = 64 * 1024;
+// A client that leaves this much of its answers unread is sent nothing more until it reads on:
+// requests it sent behind them wait (and its idle time runs), so it cannot pile answers up here.
+constexpr qint64 unreadAnswers = 256 * 1024;
 
 } // namespace
 
@@ -19,7 +23,17 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer& server)
     m_socket->setReadBufferSize(readBuffer);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::expire);
-    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readMore);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        m_lastActivity = std::chrono::steady_clock::now();
+        readMore();
+    });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::readMore);
+    // A stream's end waits for its client to take the last bytes, which it may never do.
+    connect(m_socket, &QAbstractSocket::stateChanged, this,
+            [this](QAbstractSocket::SocketState state) {
+                if (state == QAbstractSocket::ClosingState && m_state == State::Streaming)
+                    m_deadline.start(m_server.m_limits.requestTime);
+            });
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     m_deadline.start(m_server.m_limits.requestTime);
     readMore();
@@ -30,11 +44,24 @@ HttpConnection::~HttpConnection() {
     // (A socket handed over to a WebSocket is no longer this connection's.)
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->flush();
-    m_server.connectionClosed();
+    if (!m_dropped)
+        m_server.connectionClosed();
+}
+
+bool HttpConnection::mayBeDropped() const {
+    // (A connection whose socket went to a WebSocket is only waiting to be deleted.)
+    return !m_dropped && m_socket && m_state != State::Answering && m_state != State::Streaming;
+}
+
+void HttpConnection::drop() {
+    m_dropped = true;
+    --m_server.m_open;
+    m_deadline.stop();
+    m_socket->abort();
 }
 
 void HttpConnection::readMore() {
-    if (m_state == State::Head)
+    if (m_state == State::Head && m_socket->bytesToWrite() < unreadAnswers)
         readHead();
     if (m_state == State::Body)
         readBody();
@@ -86,23 +113,32 @@ void HttpConnection::readHead() {
     }
     if (m_request.header("expect").toLower() == "100-continue")
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-    // A body has the head's time and as long again as it takes at the slowest rate allowed.
-    const auto slowest = m_server.m_limits.slowestBody;
-    m_deadline.start(m_server.m_limits.requestTime +
-                     std::chrono::milliseconds(m_request.contentLength * 1000 / slowest));
+    m_bodyClock.start();
     m_request.body.reserve(m_request.contentLength);
     m_state = State::Body;
+    watchBodyRate();
 }
 
 void HttpConnection::readBody() {
     const qsizetype missing = m_request.contentLength - m_request.body.size();
     if (missing > 0)
         m_request.body += m_socket->read(missing);
-    if (m_request.body.size() < m_request.contentLength)
+    if (m_request.body.size() < m_request.contentLength) {
+        watchBodyRate();
         return;
+    }
     m_deadline.stop();
     m_state = State::Answering;
     m_server.dispatch(m_request, HttpResponder(this));
+}
+
+void HttpConnection::watchBodyRate() {
+    // A body has the head's time to start, and must come at the least rate from then on: a
+    // deadline that only grew with its length would let one byte every few seconds hold the
+    // connection for many minutes.
+    const qint64 due = std::chrono::milliseconds(m_server.m_limits.requestTime).count() +
+                       m_request.body.size() * 1000 / m_server.m_limits.slowestBody;
+    m_deadline.start(std::chrono::milliseconds(std::max<qint64>(due - m_bodyClock.elapsed(), 0)));
 }
 
 void HttpConnection::discard() {
@@ -116,6 +152,7 @@ void HttpConnection::answer(const HttpResponse& response) {
         return;
     const bool keepAlive = m_request.keepAlive();
     m_socket->write(response.serialise(keepAlive));
+    m_lastActivity = std::chrono::steady_clock::now();
     m_request = {};
     if (!keepAlive) {
         close();
@@ -165,7 +202,7 @@ void HttpConnection::openWebSocket() {
 }
 
 void HttpConnection::expire() {
-    if (m_state == State::Closing || m_state == State::Discarding) {
+    if (m_state == State::Closing || m_state == State::Discarding || m_state == State::Streaming) {
         m_socket->abort();
         return;
     }

@@ -36,6 +36,8 @@ QByteArray reason(HttpStatus status) {
         return "Service Unavailable";
     case HttpStatus::HttpVersionNotSupported:
         return "HTTP Version Not Supported";
+    case HttpStatus::InsufficientStorage:
+        return "Insufficient Storage";
     }
     return "Unknown";
 }

@@ -23,6 +23,7 @@ enum class HttpStatus {
     InternalServerError = 500,
     ServiceUnavailable = 503,
     HttpVersionNotSupported = 505,
+    InsufficientStorage = 507,
 };
 
 // One whole answer to a request.

@@ -2,6 +2,7 @@
 
 #include "http_connection.h"
 
+#include <QSocketNotifier>
 #include <QTcpSocket>
 
 namespace {
@@ -59,14 +60,8 @@ HttpServer::HttpServer(Limits limits, QObject* parent) : QObject(parent), m_limi
     m_resume.setSingleShot(true);
     m_resume.setInterval(acceptPause);
     connect(&m_resume, &QTimer::timeout, this, [this] {
-        if (m_open < m_limits.connections && m_listener.isListening())
-            m_listener.resumeAccepting();
-    });
-    connect(&m_listener, &QTcpServer::newConnection, this, &HttpServer::accept);
-    // Qt tries the same accept again at once after a failure; a pause lets descriptors free up.
-    connect(&m_listener, &QTcpServer::acceptError, this, [this] {
-        m_listener.pauseAccepting();
-        m_resume.start();
+        if (m_incoming)
+            m_incoming->setEnabled(true);
     });
 }
 
@@ -79,11 +74,16 @@ quint16 HttpServer::listen(quint16 port) {
     if (!m_listener.listen(QHostAddress::LocalHost, port))
         return 0;
     m_port = m_listener.serverPort();
+    m_listener.pauseAccepting();
+    m_incoming =
+        std::make_unique<QSocketNotifier>(m_listener.socketDescriptor(), QSocketNotifier::Read);
+    connect(m_incoming.get(), &QSocketNotifier::activated, this, &HttpServer::accept);
     return m_port;
 }
 
 void HttpServer::stopListening() {
     m_resume.stop();
+    m_incoming.reset();
     m_listener.close();
 }
 
@@ -101,20 +101,45 @@ void HttpServer::routeWebSocket(const QString& path, WebSocketHandler handler) {
 }
 
 void HttpServer::accept() {
-    while (m_open < m_limits.connections && m_listener.hasPendingConnections()) {
+    // The listener's watch must be off whenever this one is on: the system tells one watch per
+    // socket of what happens on it.
+    m_incoming->setEnabled(false);
+    if (m_open >= m_limits.connections && !makeRoom())
+        return; // on again once a connection closes
+    m_listener.setMaxPendingConnections(m_limits.connections - m_open);
+    m_listener.waitForNewConnection(0);
+    int accepted = 0;
+    while (m_listener.hasPendingConnections()) {
         ++m_open;
+        ++accepted;
         new HttpConnection(m_listener.nextPendingConnection(), *this);
     }
-    if (m_open >= m_limits.connections)
-        m_listener.pauseAccepting();
+    m_listener.pauseAccepting(); // taking a connection turned the listener's watch on
+    // A connection was waiting, yet none could be taken: the system has no descriptors left,
+    // and trying again at once would only spin until some are freed.
+    if (accepted == 0)
+        m_resume.start();
+    else
+        m_incoming->setEnabled(true);
+}
+
+bool HttpServer::makeRoom() {
+    HttpConnection* quietest = nullptr;
+    for (HttpConnection* connection : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) {
+        if (connection->mayBeDropped() &&
+            (!quietest || connection->quietSince() < quietest->quietSince()))
+            quietest = connection;
+    }
+    if (!quietest)
+        return false;
+    quietest->drop();
+    return true;
 }
 
 void HttpServer::connectionClosed() {
     --m_open;
-    if (m_open < m_limits.connections && !m_resume.isActive() && m_listener.isListening()) {
-        m_listener.resumeAccepting();
-        QMetaObject::invokeMethod(this, &HttpServer::accept, Qt::QueuedConnection);
-    }
+    if (m_incoming && !m_resume.isActive())
+        m_incoming->setEnabled(true);
 }
 
 std::optional<HttpResponse> HttpServer::admit(const HttpRequest& request) const {

@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class HttpConnection;
+class QSocketNotifier;
 class QTcpSocket;
 
 // The answer to one request, handed to its route: written whole once, or the socket taken over
@@ -38,9 +40,12 @@ private:
 };
 
 // The Space's HTTP/1.1 server on 127.0.0.1: reads requests within fixed bounds (head size and
-// count, bodies by their Content-Length, time for each), lets in only requests meant for this
-// address from no other web origin and, when one is set, carrying the launch secret, and opens
-// WebSockets on one path. A WebSocket counts as an open connection until its socket goes.
+// count, bodies by their Content-Length and at a least rate, time for each), lets in only
+// requests meant for this address from no other web origin and, when one is set, carrying the
+// launch secret, and opens WebSockets on one path. A WebSocket counts as an open connection until
+// its socket goes. When every place is taken, a newcomer takes the place of the connection that
+// has been quiet longest among those not being answered; when the system has no descriptors left,
+// accepting pauses for a moment.
 class HttpServer : public QObject {
     Q_OBJECT
 
@@ -50,8 +55,9 @@ public:
         qsizetype bodyBytes = 1024 * 1024;             // any body but an upload
         qsizetype uploadBytes = 20 * 1024 * 1024;      // bodies of the upload path
         std::chrono::milliseconds requestTime{10'000}; // for a head, and a connection's idle time
-        qsizetype slowestBody = 32 * 1024;             // bytes a second a body may not fall below
-        int connections = 64;                          // open at once; more wait to be accepted
+        qsizetype slowestBody = 32 * 1024; // bytes a second a body may not fall below, after
+                                           // the first requestTime
+        int connections = 64;              // open at once
     };
     using Handler = std::function<void(const HttpRequest&, HttpResponder&&)>;
     // Takes over the socket of a WebSocket whose opening handshake has been answered.
@@ -77,7 +83,10 @@ public:
 private:
     friend class HttpConnection;
 
+    // Takes the connections the system holds for us, as many as there is room for.
     void accept();
+    // Makes room for one more by closing the quietest connection that may be closed.
+    bool makeRoom();
     void connectionClosed();
     // Refuses requests from elsewhere; nothing when the request may go on.
     std::optional<HttpResponse> admit(const HttpRequest& request) const;
@@ -88,6 +97,9 @@ private:
 
     Limits m_limits;
     QTcpServer m_listener;
+    // Watches for new connections in place of the listener's own watch, which, when accepting
+    // fails for want of descriptors, tries again at once and says nothing of it.
+    std::unique_ptr<QSocketNotifier> m_incoming;
     QTimer m_resume;
     QByteArray m_secret;
     QString m_uploadPath;

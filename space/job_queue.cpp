@@ -1,27 +1,34 @@
 #include "job_queue.h"
 
 void JobQueue::join(QueuedJob* job) {
-    m_jobs.append(job);
-    if (m_running)
-        job->queued(int(m_jobs.size()) - 1, int(m_jobs.size()));
-    else
-        advance(); // an idle queue is empty: the job starts at once
+    m_jobs.append({job});
+    job->queued(int(m_jobs.size()) - 1, int(m_jobs.size()));
+}
+
+void JobQueue::ready(QueuedJob* job) {
+    const qsizetype at = indexOf(job);
+    if (at < 0 || m_jobs[at].ready)
+        return;
+    m_jobs[at].ready = true;
+    advance();
 }
 
 void JobQueue::finish(QueuedJob* job) {
-    const qsizetype at = m_jobs.indexOf(job);
+    const qsizetype at = indexOf(job);
     if (at < 0)
         return;
     m_jobs.removeAt(at);
-    if (at == 0)
-        m_running = false;
-    for (qsizetype i = qMax<qsizetype>(at, 1); i < m_jobs.size(); ++i)
-        m_jobs[i]->queued(int(i), int(m_jobs.size()));
+    if (job == m_running)
+        m_running = nullptr;
+    for (qsizetype i = at; i < m_jobs.size(); ++i) {
+        if (m_jobs[i].job != m_running)
+            m_jobs[i].job->queued(int(i), int(m_jobs.size()));
+    }
     advance();
 }
 
 bool JobQueue::abandon(QueuedJob* job) {
-    if (m_abandoned || !m_running || m_jobs.value(0) != job)
+    if (m_abandoned || !job || m_running != job)
         return false;
     m_abandoned = true;
     finish(job);
@@ -29,10 +36,21 @@ bool JobQueue::abandon(QueuedJob* job) {
 }
 
 void JobQueue::advance() {
-    if (m_closed || m_running || m_jobs.isEmpty())
+    if (m_closed || m_running)
         return;
-    m_running = true;
-    QueuedJob* next = m_jobs.first();
-    next->queued(0, int(m_jobs.size()));
-    next->start();
+    for (const Entry& entry : std::as_const(m_jobs)) {
+        if (entry.ready) {
+            m_running = entry.job;
+            m_running->start();
+            return;
+        }
+    }
+}
+
+qsizetype JobQueue::indexOf(const QueuedJob* job) const {
+    for (qsizetype i = 0; i < m_jobs.size(); ++i) {
+        if (m_jobs[i].job == job)
+            return i;
+    }
+    return -1;
 }

@@ -6,21 +6,27 @@
 class QueuedJob {
 public:
     virtual ~QueuedJob() = default;
-    // Where the job stands: `rank` jobs are ahead of it, `size` jobs are in the queue in all.
+    // Where the job stands: `rank` jobs joined before it and are still in the queue, `size` jobs
+    // are in the queue in all.
     virtual void queued(int rank, int size) = 0;
     // The job's turn has come; it calls JobQueue::finish once it no longer needs the engine.
     virtual void start() = 0;
 };
 
-// Jobs take the engine one at a time, in the order they joined.
+// Jobs take the engine one at a time, in the order they joined, among those that have their data:
+// a job still waiting for its client's data lets the ready ones behind it go first, so that a
+// client that never sends it holds up nobody but itself.
 class JobQueue {
 public:
     explicit JobQueue(int capacity) : m_capacity(capacity) {}
 
     bool isFull() const { return m_closed || m_jobs.size() >= m_capacity; }
 
-    // Adds a job at the end (the caller checks isFull first) and tells it where it stands.
+    // Adds a job at the end (the caller checks isFull first) and tells it where it stands. It
+    // waits for its data until it says it is ready.
     void join(QueuedJob* job);
+    // The job has its data: it takes the engine when its turn comes (at once when it is free).
+    void ready(QueuedJob* job);
     // Takes a job out, whether it was waiting or done with the engine, and moves the others up.
     void finish(QueuedJob* job);
     // Takes out the running job whose client has left while the engine still works for it, so
@@ -33,11 +39,17 @@ public:
     void close() { m_closed = true; }
 
 private:
+    struct Entry {
+        QueuedJob* job;
+        bool ready = false;
+    };
+
     void advance();
+    qsizetype indexOf(const QueuedJob* job) const;
 
     int m_capacity;
-    QList<QueuedJob*> m_jobs;
-    bool m_running = false;
+    QList<Entry> m_jobs; // in the order they joined, the running one included
+    QueuedJob* m_running = nullptr;
     bool m_abandoned = false;
     bool m_closed = false;
 };

@@ -52,12 +52,16 @@ void quitOnSignals(QCoreApplication& app) {
 }
 #endif
 
-// The launch secret comes in the environment, never on the command line where every user of
-// the machine can read it; it is taken out so that no helper program inherits it.
-QByteArray takeSecret() {
-    const char* name = "ZARNU_SPACE_SECRET";
-    const QByteArray secret = qgetenv(name);
-    qunsetenv(name);
+// The launch secret comes on standard input, as its first line: never on the command line, where
+// every user of the machine can read it, nor in the environment, which the process's own user
+// can read for as long as it runs (unsetting a variable does not clear it from there).
+std::optional<QByteArray> readSecret() {
+    char line[1024] = {};
+    if (!std::fgets(line, sizeof line, stdin))
+        return std::nullopt;
+    const QByteArray secret = QByteArray(line).trimmed();
+    if (secret.isEmpty())
+        return std::nullopt;
     return secret;
 }
 
@@ -87,14 +91,13 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarnu-space"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZARNU_VERSION));
-    const QByteArray secret = takeSecret();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("A local speech-translation Space with the Gradio protocol, on 127.0.0.1.\n"
-                       "When ZARNU_SPACE_SECRET is set, every request must carry it as "
-                       "\"Authorization: Bearer <secret>\" (a GET may carry it as "
-                       "\"?token=<secret>\" instead)."));
+                       "With --secret-stdin, every request must carry the secret read from "
+                       "standard input as \"Authorization: Bearer <secret>\" (a GET may carry "
+                       "it as \"?token=<secret>\" instead)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption port(QStringLiteral("port"),
@@ -139,12 +142,21 @@ int main(int argc, char* argv[]) {
         QStringLiteral("keep-files-ms"),
         QStringLiteral("Milliseconds an uploaded or translated file is kept after it is written."),
         QStringLiteral("MS"), QStringLiteral("300000"));
+    const QCommandLineOption storeSize(
+        QStringLiteral("store-mb"),
+        QStringLiteral("Megabytes the uploaded and translated files may take together; an upload "
+                       "beyond them is refused."),
+        QStringLiteral("MB"), QStringLiteral("256"));
+    const QCommandLineOption secretOnStdin(
+        QStringLiteral("secret-stdin"),
+        QStringLiteral("Read a launch secret from the first line of standard input; every "
+                       "request must then carry it."));
     const QCommandLineOption s2stOnly(
         QStringLiteral("s2st-only"),
         QStringLiteral("Name only /s2st, as the second SeamlessM4T Space does (/run keeps its "
                        "fn_index but no name)."));
     parser.addOptions({port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate,
-                       s2stOnly, requestTime, answerTime, keepFiles});
+                       s2stOnly, requestTime, answerTime, keepFiles, storeSize, secretOnStdin});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(
@@ -157,6 +169,20 @@ int main(int argc, char* argv[]) {
     const std::optional<int> capacity = numberAtLeast(parser, queueSize, 1);
     if (!capacity)
         return fail(wantsNumber(queueSize, 1));
+    const std::optional<int> storeMegabytes = numberAtLeast(parser, storeSize, 1);
+    if (!storeMegabytes)
+        return fail(wantsNumber(storeSize, 1));
+    // Someone who put a secret in the environment would otherwise get an open server.
+    if (qEnvironmentVariableIsSet("ZARNU_SPACE_SECRET"))
+        return fail(QStringLiteral("the secret is not read from ZARNU_SPACE_SECRET; give it on "
+                                   "standard input with --secret-stdin"));
+    QByteArray secret;
+    if (parser.isSet(secretOnStdin)) {
+        const std::optional<QByteArray> given = readSecret();
+        if (!given)
+            return fail(QStringLiteral("--secret-stdin found no secret on standard input"));
+        secret = *given;
+    }
     const std::optional<SpaceProtocol> chosenProtocol = parseSpaceProtocol(parser.value(protocol));
     if (!chosenProtocol)
         return fail(QStringLiteral("--protocol takes ws, sse, sse_v1, sse_v2 or sse_v3"));
@@ -190,6 +216,7 @@ int main(int argc, char* argv[]) {
 
     options.queued = !parser.isSet(noQueue);
     options.queueSize = *capacity;
+    options.storeBytes = qint64(*storeMegabytes) * 1024 * 1024;
     options.protocol = *chosenProtocol;
     options.apiPrefix = prefix;
     options.secret = secret;

@@ -44,7 +44,7 @@ QueueSession::QueueSession(std::unique_ptr<WebSocketConnection> socket, JobQueue
 QueueSession::~QueueSession() {
     // The socket outlives the members its signals reach: they must not reach them now.
     m_socket->disconnect(this);
-    if (m_state == State::Waiting || m_state == State::AwaitingData)
+    if (m_state == State::AwaitingData || m_state == State::Ready)
         m_queue.finish(this);
 }
 
@@ -63,9 +63,8 @@ void QueueSession::queued(int rank, int size) {
 }
 
 void QueueSession::start() {
-    m_state = State::AwaitingData;
-    send({{"msg", "send_data"}});
-    m_patience.start(m_timing.answer);
+    startDetached(process(std::exchange(m_data, {})),
+                  QStringLiteral("Processing a queued job failed"));
 }
 
 void QueueSession::receive(const QString& message) {
@@ -81,13 +80,15 @@ void QueueSession::receive(const QString& message) {
     case State::AwaitingData:
         if (object && (*object)[QLatin1String("data")].isArray() &&
             (*object)[QLatin1String("fn_index")].toInt(-1) == m_fnIndex) {
-            startDetached(process((*object)[QLatin1String("data")].toArray()),
-                          QStringLiteral("Processing a queued job failed"));
+            m_patience.stop();
+            m_data = (*object)[QLatin1String("data")].toArray();
+            m_state = State::Ready;
+            m_queue.ready(this);
         } else {
             complete({false, QJsonObject{{"error", "The job's data is missing or malformed."}}});
         }
         break;
-    case State::Waiting:
+    case State::Ready:
     case State::Processing:
     case State::Done:
         break; // nothing is asked of the client now
@@ -119,8 +120,12 @@ void QueueSession::join(const QJsonObject& hash) {
         return;
     }
     m_fnIndex = current ? hash[QLatin1String("fn_index")].toInt() : app_description::runIndex;
-    m_state = State::Waiting;
+    m_state = State::AwaitingData;
     m_queue.join(this);
+    // Asked now rather than at its turn: a job whose client is slow to answer, or never does,
+    // then holds up no other.
+    send({{"msg", "send_data"}});
+    m_patience.start(m_timing.answer);
 }
 
 QCoro::Task<> QueueSession::process(QJsonArray data) {
@@ -174,7 +179,7 @@ void QueueSession::send(const QJsonObject& message) {
 
 void QueueSession::close(WebSocketCloseCode code, const QString& reason) {
     m_patience.stop();
-    if (m_state == State::Waiting || m_state == State::AwaitingData)
+    if (m_state == State::AwaitingData || m_state == State::Ready)
         m_queue.finish(this);
     if (m_state != State::Processing)
         m_state = State::Done;
@@ -194,7 +199,7 @@ void QueueSession::disconnected() {
         }
         return;
     }
-    if (m_state == State::Waiting || m_state == State::AwaitingData)
+    if (m_state == State::AwaitingData || m_state == State::Ready)
         m_queue.finish(this);
     m_state = State::Done;
     deleteLater();

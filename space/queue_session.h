@@ -10,8 +10,9 @@
 #include <memory>
 
 // One client on the queue socket: hands out the "send_hash" → "estimation" → "send_data" →
-// "process_starts" → "process_completed" sequence and runs the job when its turn comes.
-// It deletes itself once the socket is gone and the engine no longer works for it.
+// "process_starts" → "process_completed" sequence. The job's data is asked for as soon as it
+// joins, and it runs when its turn comes with its data there. It deletes itself once the socket
+// is gone and the engine no longer works for it.
 class QueueSession : public QObject, public QueuedJob {
     Q_OBJECT
 
@@ -29,7 +30,7 @@ public:
     void start() override;
 
 private:
-    enum class State { AwaitingHash, Waiting, AwaitingData, Processing, Done };
+    enum class State { AwaitingHash, AwaitingData, Ready, Processing, Done };
 
     void receive(const QString& message);
     void join(const QJsonObject& hash);
@@ -51,5 +52,6 @@ private:
     bool m_engineFree = false; // the job's engine work is done (only its steps are left)
     State m_state = State::AwaitingHash;
     int m_queueSize = 0;
+    QJsonArray m_data;
     QTimer m_patience;
 };

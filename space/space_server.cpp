@@ -41,17 +41,20 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body) {
 } // namespace
 
 SpaceServer::SpaceServer(std::unique_ptr<Engine> engine, Options options, QObject* parent)
-    : QObject(parent), m_engine(std::move(engine)), m_options(options),
+    : QObject(parent), m_engine(std::move(engine)), m_options(options), m_files(options.storeBytes),
       m_runner(*m_engine, m_files, usesFileData(options.protocol)), m_queue(options.queueSize),
       m_streams(options.protocol, m_queue, m_runner,
                 {options.heartbeat, options.generationPace, options.answerTime}),
       m_http(options.http) {
     m_http.setSecret(options.secret);
-    // Files go within a second of their time, or sooner when the time is shorter.
+    // Files go within a second of their time, or sooner when the time is shorter; memory freed
+    // meanwhile goes back to the system as often.
     m_sweep.setInterval(
         std::min<std::chrono::milliseconds>(options.keepFiles, std::chrono::seconds(1)));
-    connect(&m_sweep, &QTimer::timeout, this,
-            [this] { m_files.removeOlderThan(m_options.keepFiles); });
+    connect(&m_sweep, &QTimer::timeout, this, [this] {
+        m_files.removeOlderThan(m_options.keepFiles);
+        m_freedMemory.giveBack();
+    });
     m_sweep.start();
     route();
 }
@@ -188,10 +191,14 @@ HttpResponse SpaceServer::upload(const HttpRequest& request) {
     }
     if (files.isEmpty())
         return error(QStringLiteral("No part named \"files\" was sent."), Status::BadRequest);
-    const std::optional<QStringList> paths = m_files.store(files);
-    if (!paths)
-        return error(QStringLiteral("The files could not be stored."), Status::InternalServerError);
-    return HttpResponse(QJsonArray::fromStringList(*paths));
+    const auto stored = m_files.store(files);
+    if (const auto* paths = std::get_if<QStringList>(&stored))
+        return HttpResponse(QJsonArray::fromStringList(*paths));
+    if (std::get<FileStore::Refusal>(stored) == FileStore::Refusal::Full)
+        return error(QStringLiteral("This Space has no room for more files now; try again in a "
+                                    "few minutes."),
+                     Status::InsufficientStorage);
+    return error(QStringLiteral("The files could not be stored."), Status::InternalServerError);
 }
 
 void SpaceServer::run(int fnIndex, const HttpRequest& request, HttpResponder&& responder) {
@@ -217,8 +224,10 @@ void SpaceServer::run(int fnIndex, const HttpRequest& request, HttpResponder&& r
         return;
     }
     // The job deletes itself once it has answered, or when its client leaves while it waits.
-    m_queue.join(new HttpRunJob(std::move(responder), fnIndex,
-                                (*body)[QLatin1String("data")].toArray(), m_queue, m_runner));
+    auto* job = new HttpRunJob(std::move(responder), fnIndex,
+                               (*body)[QLatin1String("data")].toArray(), m_queue, m_runner);
+    m_queue.join(job);
+    m_queue.ready(job); // its data came with it
 }
 
 HttpResponse SpaceServer::file(const HttpRequest& request) const {

@@ -3,6 +3,7 @@
 #include "app_description.h"
 #include "engine.h"
 #include "file_store.h"
+#include "freed_memory.h"
 #include "http_server.h"
 #include "job_queue.h"
 #include "space_protocol.h"
@@ -28,6 +29,7 @@ public:
         QByteArray secret;                            // every request carries it when it is set
         std::chrono::milliseconds answerTime{5'000};  // for a job's data once asked for it
         std::chrono::milliseconds keepFiles{300'000}; // uploads and outputs, from their writing
+        qint64 storeBytes = 256 * 1024 * 1024;        // the most they may take together
         SpaceProtocol protocol = SpaceProtocol::WebSocket;
         QString apiPrefix; // "" or a path such as "/gradio_api"
         std::chrono::milliseconds heartbeat{15'000};
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<Engine> m_engine;
     Options m_options;
     FileStore m_files;
+    FreedMemory m_freedMemory;
     QTimer m_sweep;
     TranslationRunner m_runner;
     JobQueue m_queue;

@@ -33,8 +33,24 @@ StreamJob::StreamJob(StreamQueue& owner, QString eventId, QString sessionHash, i
 void StreamJob::setData(QJsonArray data) {
     m_data = std::move(data);
     m_hasData = true;
-    if (m_state == State::AwaitingData)
-        startDetached(process(), QStringLiteral("Answering a streamed job failed"));
+    if (m_state != State::AwaitingData)
+        return;
+    m_patience.stop();
+    m_state = State::Ready;
+    m_owner.m_queue.ready(this);
+}
+
+void StreamJob::joined() {
+    if (m_hasData) {
+        m_state = State::Ready;
+        m_owner.m_queue.ready(this);
+        return;
+    }
+    // Asked now rather than at its turn: a job whose client is slow to answer, or never does,
+    // then holds up no other.
+    m_state = State::AwaitingData;
+    send({{"msg", "send_data"}});
+    m_patience.start(m_owner.m_timing.answer);
 }
 
 void StreamJob::queued(int rank, int size) {
@@ -52,13 +68,7 @@ void StreamJob::queued(int rank, int size) {
 }
 
 void StreamJob::start() {
-    if (m_hasData) {
-        startDetached(process(), QStringLiteral("Answering a streamed job failed"));
-        return;
-    }
-    m_state = State::AwaitingData;
-    send({{"msg", "send_data"}});
-    m_patience.start(m_owner.m_timing.answer);
+    startDetached(process(), QStringLiteral("Answering a streamed job failed"));
 }
 
 void StreamJob::cancel(const QString& reason) {
@@ -129,7 +139,14 @@ void StreamJob::send(QJsonObject message) {
 
 StreamQueue::StreamQueue(SpaceProtocol protocol, JobQueue& queue, TranslationRunner& runner,
                          Timing timing, QObject* parent)
-    : QObject(parent), m_protocol(protocol), m_queue(queue), m_runner(runner), m_timing(timing) {}
+    : QObject(parent), m_protocol(protocol), m_queue(queue), m_runner(runner), m_timing(timing) {
+    // Looked at twice in a client's time (a session goes within one and a half of it), and no
+    // more than 20 times a second.
+    m_unclaimed.setInterval(
+        std::max<std::chrono::milliseconds>(timing.answer / 2, std::chrono::milliseconds(50)));
+    connect(&m_unclaimed, &QTimer::timeout, this, &StreamQueue::dropUnclaimedSessions);
+    m_unclaimed.start();
+}
 
 StreamQueue::~StreamQueue() {
     for (StreamJob* job : std::as_const(m_jobs)) {
@@ -176,6 +193,7 @@ void StreamQueue::openJobStream(const HttpRequest& request, HttpResponder&& resp
     connect(stream, &EventStream::gone, job,
             [job] { job->cancel(QStringLiteral("The client left.")); });
     m_queue.join(job);
+    job->joined();
 }
 
 HttpResponse StreamQueue::receiveData(const QJsonObject& body) {
@@ -207,7 +225,8 @@ HttpResponse StreamQueue::join(const QJsonObject& body) {
     m_jobs.insert(job->eventId(), job);
     m_sessions[sessionHash].jobs.append(job);
     const QString eventId = job->eventId();
-    m_queue.join(job); // may start and even finish the job at once
+    m_queue.join(job);
+    job->joined(); // may start and even finish the job at once
     return HttpResponse(QJsonObject{{"event_id", eventId}});
 }
 
@@ -242,10 +261,13 @@ void StreamQueue::deliver(StreamJob& job, const QJsonObject& message) {
         return;
     }
     Session& session = m_sessions[job.sessionHash()];
-    if (session.stream && session.stream->isOpen())
+    if (session.stream && session.stream->isOpen()) {
         session.stream->send(message);
-    else
-        session.undelivered.append(message);
+        return;
+    }
+    if (session.undelivered.isEmpty())
+        session.unclaimedSince = std::chrono::steady_clock::now();
+    session.undelivered.append(message);
 }
 
 void StreamQueue::finished(StreamJob& job) {
@@ -275,4 +297,21 @@ void StreamQueue::closeIfIdle(const QString& sessionHash) {
         found->stream->send({{"msg", "close_stream"}});
     found->stream->end();
     m_sessions.erase(found);
+}
+
+void StreamQueue::dropUnclaimedSessions() {
+    const auto cutoff = std::chrono::steady_clock::now() - m_timing.answer;
+    QStringList unclaimed;
+    for (auto session = m_sessions.cbegin(); session != m_sessions.cend(); ++session) {
+        if (!session->undelivered.isEmpty() && session->unclaimedSince <= cutoff &&
+            !(session->stream && session->stream->isOpen()))
+            unclaimed.append(session.key());
+    }
+    for (const QString& sessionHash : std::as_const(unclaimed)) {
+        // A job whose engine work cannot be given up yet ends later, into a session of its own
+        // that goes the same way.
+        for (StreamJob* job : m_sessions.value(sessionHash).jobs)
+            job->cancel(QStringLiteral("The client did not open the session's stream."));
+        m_sessions.remove(sessionHash);
+    }
 }

@@ -25,7 +25,10 @@ public:
 
     const QString& eventId() const { return m_eventId; }
     const QString& sessionHash() const { return m_sessionHash; }
+    // The job's data; once it has joined, the job is ready for the engine.
     void setData(QJsonArray data);
+    // The job has joined the queue: it asks for its data unless it has it already.
+    void joined();
     // The job's own stream (protocol sse); null for jobs of a shared session stream.
     EventStream* stream() const { return m_stream; }
     void setStream(EventStream* stream) { m_stream = stream; }
@@ -39,7 +42,7 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
-    enum class State { Waiting, AwaitingData, Processing, Done };
+    enum class State { Joining, AwaitingData, Ready, Processing, Done };
 
     QCoro::Task<> process();
     void announceStart();
@@ -53,7 +56,7 @@ private:
     int m_fnIndex;
     QJsonArray m_data;
     bool m_hasData = false;
-    State m_state = State::Waiting;
+    State m_state = State::Joining;
     bool m_cancelled = false;
     bool m_running = false;
     bool m_engineFree = false;
@@ -72,8 +75,10 @@ class StreamQueue : public QObject {
 public:
     struct Timing {
         std::chrono::milliseconds heartbeat{15'000};
-        std::chrono::milliseconds pace{0};       // between the steps of a generating job; 0: none
-        std::chrono::milliseconds answer{5'000}; // for a job's data once it is asked for (sse)
+        std::chrono::milliseconds pace{0}; // between the steps of a generating job; 0: none
+        // For a job's data once it is asked for (sse), and for a session's stream to open once
+        // messages wait for it (sse_v1 on).
+        std::chrono::milliseconds answer{5'000};
     };
 
     StreamQueue(SpaceProtocol protocol, JobQueue& queue, TranslationRunner& runner, Timing timing,
@@ -98,6 +103,8 @@ private:
         QPointer<EventStream> stream;
         QList<StreamJob*> jobs;         // not yet completed
         QList<QJsonObject> undelivered; // sent while no stream was open
+        // Since when the undelivered messages have waited for a stream.
+        std::chrono::steady_clock::time_point unclaimedSince;
     };
 
     StreamJob* find(const QString& eventId) const;
@@ -105,6 +112,9 @@ private:
     void finished(StreamJob& job);
     // Ends a session's stream once it has nothing pending: "close_stream" first in sse_v3.
     void closeIfIdle(const QString& sessionHash);
+    // Forgets the sessions whose messages have waited for a stream longer than a client is given
+    // to open one, cancelling their jobs: a client that never comes for them cannot pile them up.
+    void dropUnclaimedSessions();
     QString nextEventId();
 
     SpaceProtocol m_protocol;
@@ -113,5 +123,6 @@ private:
     Timing m_timing;
     QHash<QString, StreamJob*> m_jobs; // by event_id
     QHash<QString, Session> m_sessions;
+    QTimer m_unclaimed;
     quint64 m_counter = 0;
 };

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebSocket>
@@ -44,8 +45,9 @@ bool processExists(qint64 pid) {
     return !text.mid(text.lastIndexOf(')') + 1).trimmed().startsWith('Z');
 }
 
-QByteArray commandLineOf(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+// What /proc shows of the process: "cmdline" or "environ".
+QByteArray procFile(qint64 pid, const char* name) {
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -55,8 +57,8 @@ gradio::FileValue tone() {
             {}};
 }
 
-// A job in the queue of a Space that takes the engine and keeps it, never sending its data,
-// so that the next job waits in line behind it.
+// A job in the queue of a Space started with --generate-ms that takes the engine and keeps it
+// while it gives out the words of its text, so that the next job waits in line behind it.
 class EngineHolder {
 public:
     EngineHolder(const QString& address, const QString& secret) {
@@ -64,7 +66,12 @@ public:
             const QString kind = QJsonDocument::fromJson(text.toUtf8())["msg"].toString();
             if (kind == QLatin1String("send_hash"))
                 m_socket.sendTextMessage(R"({"fn_index": 0, "session_hash": "holder"})");
-            m_holding = m_holding || kind == QLatin1String("send_data");
+            if (kind == QLatin1String("send_data"))
+                m_socket.sendTextMessage(R"json({"fn_index": 0, "session_hash": "holder", )json"
+                                         R"json("data": ["T2TT (Text to Text translation)", )json"
+                                         R"json("file", null, null, "hold on", "English", )json"
+                                         R"json("Spanish"]})json");
+            m_holding = m_holding || kind == QLatin1String("process_generating");
         });
         QNetworkRequest request(QUrl(QString(address).replace(0, 4, "ws") + "queue/join"));
         request.setRawHeader("Authorization", "Bearer " + secret.toLatin1());
@@ -113,12 +120,13 @@ private slots:
         QVERIFY(secondPid != firstPid);
         QTRY_VERIFY(!processExists(firstPid));
         const QString restarted = listening.first().first().toString();
-        // Each start has a fresh secret, which no request may lack, and which is not on the
-        // process's command line.
+        // Each start has a fresh secret, which no request may lack, and which is neither on the
+        // process's command line nor in its environment.
         QCOMPARE(statusOf(restarted, "config"), 401);
         QCOMPARE(statusOf(restarted, "config?token=" + space.secret()), 200);
         QVERIFY(space.secret() != firstSecret);
-        QVERIFY(!commandLineOf(secondPid).contains(space.secret().toLatin1()));
+        QVERIFY(!procFile(secondPid, "cmdline").contains(space.secret().toLatin1()));
+        QVERIFY(!procFile(secondPid, "environ").contains(space.secret().toLatin1()));
 
         // The service follows it to its new address.
         const Translation second = await(service.translate(tone(), "English", "Spanish"));
@@ -138,6 +146,17 @@ private slots:
         QVERIFY(!space.isRunning());
     }
 
+    // A secret the user set for a Space started by hand neither reaches the app's own Space nor
+    // keeps it from starting.
+    void aSecretInTheUsersEnvironmentStaysThere() {
+        qputenv("ZARNU_SPACE_SECRET", "set-by-hand");
+        const auto restore = qScopeGuard([] { qunsetenv("ZARNU_SPACE_SECRET"); });
+        LocalSpace space(LocalSpace::findProgram(), echoArguments);
+        const QString address = await(space.address());
+        QCOMPARE(statusOf(address, "config?token=" + space.secret()), 200);
+        QVERIFY(!procFile(space.processId(), "environ").contains("set-by-hand"));
+    }
+
     // The engine ending while a job waits for it: the job ends saying so, the engine is started
     // again at once (also when it ended soon after a restart, which it does not restart by
     // itself), and the next translation goes through.
@@ -150,7 +169,7 @@ private slots:
     void anEngineEndingMidJobIsNamedAndRestarted() {
         QFETCH(bool, soonAfterARestart);
         LocalSpace space(LocalSpace::findProgram(),
-                         echoArguments + QStringList{"--answer-timeout-ms", "60000"});
+                         echoArguments + QStringList{"--generate-ms", "60000"});
         TranslationService service(nullptr);
         service.setTarget({QString(), &space, QString()});
         QVERIFY(!await(service.translate(tone(), "English", "Spanish")).speech.isEmpty());

@@ -360,8 +360,12 @@ private slots:
     // Cancelling while the job waits in line behind another: the translation ends at once as
     // cancelled, and the Space is told.
     void cancelInLineTellsTheSpace() {
-        // A job that takes the engine and keeps it until its socket closes.
-        QueueClient holder(*m_space);
+        // A Space whose jobs give out their words a minute apart, and a job that takes its engine
+        // and keeps it.
+        SpaceProcess space({"--engine", "echo", "--generate-ms", "60000"});
+        QVERIFY(space.isRunning());
+        SpaceRelay relay(space.port());
+        QueueClient holder(space);
         QCOMPARE(holder.next()["msg"].toString(), "send_hash");
         holder.send({{"fn_index", 0}, {"session_hash", "holder"}});
         QJsonObject message;
@@ -369,10 +373,19 @@ private slots:
             message = holder.next();
         while (!message.isEmpty() && message["msg"].toString() != "send_data");
         QCOMPARE(message["msg"].toString(), "send_data");
+        QJsonArray data = runInputs(QString());
+        data[0] = "T2TT (Text to Text translation)";
+        data[2] = data[3] = QJsonValue::Null;
+        data[4] = "hold on";
+        holder.send({{"fn_index", 0}, {"session_hash", "holder"}, {"data", data}});
+        do
+            message = holder.next();
+        while (!message.isEmpty() && message["msg"].toString() != "process_generating");
+        QCOMPARE(message["msg"].toString(), "process_generating");
 
         TranslationService service(nullptr);
-        service.setTarget({m_relay->address(), nullptr, QString()});
-        const qsizetype resets = m_relay->count("POST /reset");
+        service.setTarget({relay.address(), nullptr, QString()});
+        const qsizetype resets = relay.count("POST /reset");
         bool ended = false;
         QString outcome;
         // Named, so that what the coroutine refers to outlives it.
@@ -398,7 +411,7 @@ private slots:
         QTRY_VERIFY(ended);
         QCOMPARE(outcome, "cancelled");
         QCOMPARE(service.stage(), Stage::Cancelled);
-        QTRY_COMPARE(m_relay->count("POST /reset"), resets + 1);
+        QTRY_COMPARE(relay.count("POST /reset"), resets + 1);
         // The connection is still good for the next translation.
         QVERIFY(service.isConnected());
     }

@@ -2,11 +2,14 @@
 // is refused or bounded, and the Space goes on serving its own client.
 #include "audio_fixture.h"
 #include "client_frame.h"
+#include "process_usage.h"
+#include "raw_http.h"
 #include "space_process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -19,72 +22,12 @@ constexpr int waitMs = 10'000;
 
 const QByteArray speech = makeWav(16000, 1, 1600, [](int f, int) { return qint16(f * 7); });
 
-struct RawReply {
-    int status = 0; // 0: no answer
-    bool closed = false;
-    QByteArray text;
-};
-
-// Reads one answer from `socket`: its head line by line, then its Content-Length body, so that
-// an answer sent right behind it stays unread for the next call. Stops early when the socket
-// closes or the time is up.
-RawReply readReply(QTcpSocket& socket, int timeoutMs = waitMs) {
-    RawReply reply;
-    QElapsedTimer clock;
-    clock.start();
-    const auto waitForMore = [&] {
-        if (socket.state() != QAbstractSocket::ConnectedState || clock.elapsed() > timeoutMs)
-            return false;
-        socket.waitForReadyRead(100);
-        return true;
-    };
-    while (!reply.text.endsWith("\r\n\r\n")) {
-        if (socket.canReadLine())
-            reply.text += socket.readLine();
-        else if (!waitForMore())
-            break;
-    }
-    qsizetype remaining = 0;
-    for (const QByteArray& line : reply.text.split('\n')) {
-        if (line.toLower().startsWith("content-length:"))
-            remaining = line.mid(15).trimmed().toLongLong();
-    }
-    while (remaining > 0) {
-        const QByteArray chunk = socket.read(remaining);
-        reply.text += chunk;
-        remaining -= chunk.size();
-        if (chunk.isEmpty() && !waitForMore())
-            break;
-    }
-    reply.closed = socket.state() != QAbstractSocket::ConnectedState;
-    const QList<QByteArray> statusLine = reply.text.left(reply.text.indexOf("\r\n")).split(' ');
-    reply.status = statusLine.size() > 1 ? statusLine[1].toInt() : 0;
-    return reply;
-}
-
-// Sends `bytes` exactly as given, "{port}" replaced by the Space's port, and reads one answer.
-RawReply exchange(const SpaceProcess& space, QByteArray bytes) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, space.port());
-    if (!socket.waitForConnected(waitMs))
-        return {};
-    socket.write(bytes.replace("{port}", QByteArray::number(space.port())));
-    RawReply reply = readReply(socket);
-    reply.closed = reply.closed || socket.waitForDisconnected(waitMs);
-    return reply;
-}
-
 QByteArray multipartBody(int parts) {
     QByteArray body;
     for (int i = 0; i < parts; ++i)
         body +=
             "--b\r\nContent-Disposition: form-data; name=\"files\"; filename=\"f\"\r\n\r\nx\r\n";
     return body + "--b--\r\n";
-}
-
-QByteArray post(const QByteArray& path, const QByteArray& headers, const QByteArray& body) {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n" + headers +
-           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 // Uploads the test recording and runs it through "/run" over plain HTTP; the job's answer.
@@ -183,25 +126,6 @@ private:
     bool m_opened = false;
 };
 
-qsizetype openDescriptors(qint64 pid) {
-    return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size();
-}
-
-qint64 residentKilobytes(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-QString storeRoot(const QString& uploadedPath) {
-    return QFileInfo(QFileInfo(uploadedPath).path()).path();
-}
-
 } // namespace
 
 class HostileRequestsTest : public QObject {
@@ -219,11 +143,12 @@ private slots:
             << QByteArray("GET /config HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n") << 421;
         QTest::newRow("no host") << QByteArray("GET /config HTTP/1.1\r\n\r\n") << 400;
         QTest::newRow("a web page's text/plain job")
-            << post("/run/run", "Origin: http://evil.example\r\nContent-Type: text/plain\r\n",
-                    R"({"data": []})")
+            << rawPost("/run/run", "Origin: http://evil.example\r\nContent-Type: text/plain\r\n",
+                       R"({"data": []})")
             << 403;
         QTest::newRow("a web page's upload")
-            << post("/upload", "Origin: http://evil.example\r\n" + form, multipartBody(1)) << 403;
+            << rawPost("/upload", "Origin: http://evil.example\r\n" + form, multipartBody(1))
+            << 403;
         QTest::newRow("a web page's queue socket")
             << QByteArray("GET /queue/join HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
                           "Origin: http://evil.example\r\nUpgrade: websocket\r\n"
@@ -256,7 +181,7 @@ private slots:
                           "Content-Length: 419430400\r\n\r\n")
             << 413;
         QTest::newRow("a 2 MB job body")
-            << post("/run/run", json, QByteArray(2 * 1024 * 1024, ' ')) << 413;
+            << rawPost("/run/run", json, QByteArray(2 * 1024 * 1024, ' ')) << 413;
         QTest::newRow("a body without a length")
             << QByteArray("POST /run/run HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
                           "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n")
@@ -266,7 +191,7 @@ private slots:
                           "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}")
             << 400;
         QTest::newRow("an upload of 5,000 parts")
-            << post("/upload", form, multipartBody(5000)) << 400;
+            << rawPost("/upload", form, multipartBody(5000)) << 400;
         QTest::newRow("HTTP/2 in plain text")
             << QByteArray("GET /config HTTP/2.0\r\nHost: 127.0.0.1:{port}\r\n\r\n") << 505;
         QTest::newRow("a request line with no version")
@@ -339,6 +264,12 @@ private slots:
             << QByteArray("POST /reset HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
                           "Content-Length: 100\r\n\r\n{")
             << false << 408;
+        // However long the body it announces, it must keep the least rate.
+        QTest::newRow("a 20 MB upload, a byte at a time")
+            << QByteArray("POST /upload HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                          "Content-Type: multipart/form-data; boundary=b\r\n"
+                          "Content-Length: 20000000\r\n\r\n")
+            << true << 408;
         QTest::newRow("an idle keep-alive connection after an answer")
             << QByteArray("GET /config HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n") << false << 200;
     }
@@ -355,7 +286,7 @@ private slots:
         QByteArray received;
         QElapsedTimer clock;
         clock.start();
-        // A slow-loris client sends one byte of a header line every 100 ms, for ever.
+        // A slow-loris client sends one byte every 100 ms, for ever.
         while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 5000) {
             if (dribble)
                 socket.write("X");
@@ -560,6 +491,29 @@ private slots:
         QCOMPARE(runJob(space).status, 200);
     }
 
+    // The secret is handed over on standard input: it is on neither the command line nor the
+    // environment of the Space, which other programs of the user can read.
+    void theLaunchSecretIsOutOfSight() {
+        const QByteArray secret = "s3cr3t-launch";
+        SpaceProcess space({}, secret);
+        QVERIFY(space.isRunning());
+        QCOMPARE(space.get("/config").status, 200);
+        for (const QString& part : {QStringLiteral("environ"), QStringLiteral("cmdline")}) {
+            QFile file(QStringLiteral("/proc/%1/%2").arg(space.processId()).arg(part));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains(secret), qPrintable(part));
+        }
+    }
+
+    // A secret put in the environment would leave the server open while its user thought it
+    // closed: the Space does not start.
+    void aSecretInTheEnvironmentIsRefused() {
+        qputenv("ZARNU_SPACE_SECRET", "s3cr3t-launch");
+        const auto restore = qScopeGuard([] { qunsetenv("ZARNU_SPACE_SECRET"); });
+        const SpaceProcess space;
+        QVERIFY(!space.isRunning());
+    }
+
     void storedFilesGoAfterTheirTime() {
         SpaceProcess space({"--keep-files-ms", "500"});
         const HttpReply uploaded = space.upload({speech, speech, speech});
@@ -571,7 +525,8 @@ private slots:
         QCOMPARE(space.get("/file=" + paths[1].toString()).body, speech);
         const QString root = storeRoot(paths[0].toString());
         QTRY_COMPARE_WITH_TIMEOUT(space.get("/file=" + paths[1].toString()).status, 404, 5000);
-        QVERIFY(QDir(root).isEmpty());
+        // No upload's folder is left in the store's.
+        QVERIFY(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
     void everyTerminationSignalRemovesTheStoredFiles_data() {

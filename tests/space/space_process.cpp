@@ -1,5 +1,6 @@
 #include "space_process.h"
 
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -19,19 +20,19 @@ constexpr int waitMs = 10'000;
 SpaceProcess::SpaceProcess(const QStringList& arguments, const QByteArray& secret)
     : m_secret(secret) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!secret.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ZARNU_SPACE_SECRET"), QString::fromLatin1(secret));
-        m_process.setProcessEnvironment(environment);
-    }
 #ifdef Q_OS_LINUX
     // A test that dies leaves no Space behind, which would hold the test's output open.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
-    m_process.start(QStringLiteral(ZARNU_SPACE_EXECUTABLE),
-                    QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    QStringList options{QStringLiteral("--port"), QStringLiteral("0")};
+    if (!secret.isEmpty())
+        options.append(QStringLiteral("--secret-stdin"));
+    m_process.start(QStringLiteral(ZARNU_SPACE_EXECUTABLE), options + arguments);
     if (!m_process.waitForStarted(waitMs))
         return;
+    if (!secret.isEmpty())
+        m_process.write(secret + '\n');
+    m_process.closeWriteChannel();
     while (!m_process.canReadLine() && m_process.waitForReadyRead(waitMs)) {
     }
     const QByteArray line = m_process.readLine().trimmed();
@@ -193,4 +194,8 @@ QJsonArray runInputs(const QString& serverPath) {
             "Howdy!",
             "English",
             "French"};
+}
+
+QString storeRoot(const QString& storedPath) {
+    return QFileInfo(QFileInfo(storedPath).path()).path();
 }

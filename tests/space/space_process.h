@@ -18,7 +18,8 @@ struct HttpReply {
 };
 
 // A running `zarnu-space` process on a free loopback port, with plain HTTP and WebSocket helpers.
-// Given a launch secret, the process gets it and every helper's request carries it.
+// Given a launch secret, the process gets it on its standard input, as the app hands it over,
+// and every helper's request carries it.
 class SpaceProcess {
 public:
     explicit SpaceProcess(const QStringList& arguments = {}, const QByteArray& secret = {});
@@ -69,3 +70,6 @@ private:
 
 // The seven inputs of "/run" for an uploaded recording.
 QJsonArray runInputs(const QString& serverPath);
+
+// The folder of the Space's file store, from the path of a file it stored.
+QString storeRoot(const QString& storedPath);

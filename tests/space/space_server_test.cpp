@@ -50,6 +50,22 @@ QList<QJsonObject> runQueued(SpaceProcess& space, const QJsonObject& data) {
     return seen;
 }
 
+// Takes the engine with a text job of `words` on a Space started with --generate-ms, which then
+// holds it while it gives the words out one by one.
+void holdEngine(QueueClient& holder, const QString& words) {
+    QCOMPARE(holder.next()["msg"].toString(), "send_hash");
+    holder.send(hashMessage());
+    QCOMPARE(holder.next()["msg"].toString(), "estimation");
+    QCOMPARE(holder.next()["msg"].toString(), "send_data");
+    QJsonArray data = runInputs(QString());
+    data[0] = "T2TT (Text to Text translation)";
+    data[2] = data[3] = QJsonValue::Null;
+    data[4] = words;
+    holder.send(dataMessage(data));
+    QCOMPARE(holder.next()["msg"].toString(), "process_starts");
+    QCOMPARE(holder.next()["msg"].toString(), "process_generating");
+}
+
 QStringList kinds(const QList<QJsonObject>& messages) {
     QStringList result;
     for (const QJsonObject& message : messages)
@@ -272,16 +288,13 @@ private slots:
     }
 
     void jobsTakeTheirTurnInOrder() {
-        SpaceProcess space;
+        SpaceProcess space({"--generate-ms", "300"});
         const QString path = uploadOne(space, speech);
-
         QueueClient first(space);
-        QCOMPARE(first.next()["msg"].toString(), "send_hash");
-        first.send(hashMessage());
-        QCOMPARE(first.next()["msg"].toString(), "estimation");
-        QCOMPARE(first.next()["msg"].toString(), "send_data");
+        holdEngine(first, QStringLiteral("one two three"));
 
-        // The first job holds the engine until it sends its data: the second one waits behind it.
+        // The second job's data is asked for at once, and in; it waits while the first one
+        // holds the engine.
         QueueClient second(space);
         QCOMPARE(second.next()["msg"].toString(), "send_hash");
         second.send(hashMessage());
@@ -289,19 +302,25 @@ private slots:
         QCOMPARE(waiting["msg"].toString(), "estimation");
         QCOMPARE(waiting["rank"].toInt(), 1);
         QCOMPARE(waiting["queue_size"].toInt(), 2);
+        QCOMPARE(second.next()["msg"].toString(), "send_data");
+        second.send(dataMessage(runInputs(path)));
 
-        first.send(dataMessage(runInputs(path)));
-        QCOMPARE(first.next()["msg"].toString(), "process_starts");
-        QCOMPARE(first.next()["success"], QJsonValue(true));
+        QJsonObject firstDone;
+        do
+            firstDone = first.next();
+        while (firstDone["msg"] == QLatin1String("process_generating"));
+        QCOMPARE(firstDone["msg"].toString(), "process_completed");
+        QCOMPARE(firstDone["output"].toObject()["data"][1].toString(), "one two three");
 
         const QJsonObject moved = second.next();
         QCOMPARE(moved["msg"].toString(), "estimation");
         QCOMPARE(moved["rank"].toInt(), 0);
         QCOMPARE(moved["queue_size"].toInt(), 1);
-        QCOMPARE(second.next()["msg"].toString(), "send_data");
-        second.send(dataMessage(runInputs(path)));
         QCOMPARE(second.next()["msg"].toString(), "process_starts");
-        const QJsonObject done = second.next();
+        QJsonObject done;
+        do
+            done = second.next();
+        while (done["msg"] == QLatin1String("process_generating"));
         QCOMPARE(done["msg"].toString(), "process_completed");
         QCOMPARE(done["success"], QJsonValue(true));
         QVERIFY(second.waitClosed());
@@ -339,13 +358,10 @@ private slots:
 
     void aClientThatLeavesGivesUpItsPlace() {
         QFETCH(bool, overHttp);
-        SpaceProcess space({"--queue-size", "2"});
+        SpaceProcess space({"--queue-size", "2", "--generate-ms", "5000"});
         const QString path = uploadOne(space, speech);
         QueueClient holder(space);
-        QCOMPARE(holder.next()["msg"].toString(), "send_hash");
-        holder.send(hashMessage());
-        QCOMPARE(holder.next()["msg"].toString(), "estimation");
-        QCOMPARE(holder.next()["msg"].toString(), "send_data");
+        holdEngine(holder, QStringLiteral("hold on"));
 
         // The second place is taken by a client that then goes away.
         std::optional<QueueClient> leaver;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What a running process holds and has used, as Linux's /proc tells it; -1 when it cannot.
+
+qsizetype openDescriptors(qint64 pid);
+qint64 residentKilobytes(qint64 pid);
+// Processor time (user and system) used so far, in seconds.
+double processorSeconds(qint64 pid);
