@@ -1,23 +1,12 @@
 #include "apertium_pipeline.h"
 #include "engine.h"
 #include "expressions.h"
+#include "translation_attempt.h"
 
 #include <QCoroTask>
 #include <QTest>
 #include <map>
 #include <memory>
-
-namespace {
-
-QCoro::Task<QString> attempt(QCoro::Task<QString> translation) {
-    try {
-        co_return co_await std::move(translation);
-    } catch (const EngineError& error) {
-        co_return QStringLiteral("failed: ") + QString::fromStdString(error.what());
-    }
-}
-
-} // namespace
 
 // Sentences as the recogniser hands them over (no commas) or as typed, through the installed
 // apertium pairs. Each expression of the list has a row whose translation apertium alone gets

@@ -3,6 +3,7 @@
 #include "language_routes.h"
 #include "speech_recogniser.h"
 #include "text_cleanup.h"
+#include "translation_attempt.h"
 #include "wav.h"
 
 #include <QCoroTask>
@@ -34,14 +35,6 @@ QList<qint16> flite(const QString& text, const QString& voice) {
         return {};
     const std::optional<Pcm16> speech = wav::decode(file.readAll());
     return speech ? toMono(*speech, 16000).samples : QList<qint16>();
-}
-
-QCoro::Task<QString> attempt(ApertiumPipeline& pipeline, QString text) {
-    try {
-        co_return co_await pipeline.translate(std::move(text));
-    } catch (const EngineError& error) {
-        co_return QStringLiteral("failed: ") + QString::fromStdString(error.what());
-    }
 }
 
 } // namespace
@@ -153,9 +146,10 @@ private slots:
         // Three requests at once, the first while the pair is still loading: each caller gets
         // its own sentence back, not its neighbour's.
         ApertiumPipeline pipeline(QStringLiteral("eng-spa"));
-        QCoro::Task<QString> first = attempt(pipeline, QStringLiteral("The house is big."));
-        QCoro::Task<QString> second = attempt(pipeline, QStringLiteral("I have a cat."));
-        QCoro::Task<QString> third = attempt(pipeline, QString());
+        QCoro::Task<QString> first =
+            attempt(pipeline.translate(QStringLiteral("The house is big.")));
+        QCoro::Task<QString> second = attempt(pipeline.translate(QStringLiteral("I have a cat.")));
+        QCoro::Task<QString> third = attempt(pipeline.translate(QString()));
         QCOMPARE(QCoro::waitFor(first), QStringLiteral("La casa es grande."));
         QCOMPARE(QCoro::waitFor(second), QStringLiteral("Tengo un gato."));
         QCOMPARE(QCoro::waitFor(third), QString());
@@ -164,7 +158,7 @@ private slots:
     void missingModeFailsClearly() {
         ApertiumPipeline pipeline(QStringLiteral("eng-xyz"));
         QCOMPARE(
-            QCoro::waitFor(attempt(pipeline, QStringLiteral("Hello."))),
+            QCoro::waitFor(attempt(pipeline.translate(QStringLiteral("Hello.")))),
             QStringLiteral("failed: The apertium mode eng-xyz is not installed or cannot run."));
     }
 
