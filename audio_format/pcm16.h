@@ -12,5 +12,6 @@ struct Pcm16 {
     double seconds() const { return sampleRate > 0 ? double(frames()) / sampleRate : 0; }
 };
 
-// Averages the channels into one and resamples linearly to `rate`.
+// Averages the channels into one and resamples to `rate` with a windowed-sinc filter, which
+// keeps the band both rates hold and drops the rest.
 Pcm16 toMono(const Pcm16& pcm, int rate);

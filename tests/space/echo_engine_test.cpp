@@ -64,18 +64,12 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QList<qint16>>("expected");
 
-        const QByteArray ramp8k = makeWav(8000, 1, 4, [](int f, int) { return qint16(f * 100); });
+        const QByteArray ramp = makeWav(16000, 1, 4, [](int f, int) { return qint16(f * 100); });
         QTest::newRow("16 kHz mono passes unchanged")
             << makeWav(16000, 1, 3, [](int f, int) { return qint16(f * 7 - 5); })
             << QList<qint16>{-5, 2, 9};
-        QTest::newRow("8 kHz is interpolated up")
-            << ramp8k << QList<qint16>{0, 50, 100, 150, 200, 250, 300, 300};
-        QTest::newRow("48 kHz stereo is mixed and thinned")
-            << makeWav(48000, 2, 6,
-                       [](int f, int c) { return qint16(c == 0 ? 900 + f : -100 + f); })
-            << QList<qint16>{400, 403};
         QTest::newRow("a chunk before the format is skipped")
-            << withChunkBeforeFormat(ramp8k.left(44 + 4)) << QList<qint16>{0, 50, 100, 100};
+            << withChunkBeforeFormat(ramp.left(44 + 4)) << QList<qint16>{0, 100};
         QTest::newRow("a streamed data chunk without a size runs to the end")
             << patched32(makeWav(16000, 1, 3, [](int f, int) { return qint16(f + 1); }), 40, 0)
             << QList<qint16>{1, 2, 3};
@@ -99,6 +93,35 @@ private slots:
         QCOMPARE(output->sampleRate, 16000);
         QCOMPARE(output->samples, expected);
         QVERIFY(result.text.isEmpty());
+    }
+
+    // Other rates and layouts come back as 16 kHz mono of the same length and level.
+    void convertsOtherRates_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("level");
+        QTest::newRow("8 kHz up") << makeWav(8000, 1, 800, [](int, int) { return qint16(300); })
+                                  << 1600 << 300;
+        QTest::newRow("48 kHz stereo mixed and down")
+            << makeWav(48000, 2, 4800, [](int, int c) { return qint16(c == 0 ? 900 : -100); })
+            << 1600 << 400;
+    }
+
+    void convertsOtherRates() {
+        QFETCH(QByteArray, input);
+        QFETCH(int, samples);
+        QFETCH(int, level);
+        const Echoed echoed = echo(input);
+        QCOMPARE(echoed.error, std::nullopt);
+        const std::optional<Pcm16> output = wav::decode(echoed.result.audioWav);
+        QVERIFY(output);
+        QCOMPARE(output->channels, 1);
+        QCOMPARE(output->sampleRate, 16000);
+        QCOMPARE(output->samples.size(), samples);
+        // Away from the ends, where the filter sees past the recording.
+        for (qsizetype i = samples / 4; i < samples * 3 / 4; ++i)
+            QVERIFY2(std::abs(output->samples[i] - level) <= level / 100,
+                     qPrintable(QString::number(output->samples[i])));
     }
 
     void keepsTheSoundOfSpeech() {
