@@ -10,8 +10,8 @@
 # same options give the same words.
 #
 # Usage: bench/offline-quality.sh [--sentences N] [--voices flite:slt,espeak-ng:en-us,...]
-#            [--paths wav,opus] [--mic-voice flite:kal|none] [--target Spanish]
-#            [--details FILE.tsv]
+#            [--sets tuning,held-out] [--paths wav,opus] [--mic-voice flite:kal|none]
+#            [--target Spanish] [--details FILE.tsv]
 # The microphone case needs a sound server: without PULSE_SERVER, a private one is started.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"

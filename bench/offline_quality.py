@@ -189,6 +189,8 @@ def main():
     parser.add_argument("--sentences", type=int, default=0,
                         help="how many sentences (two thirds tuning, one third held out, "
                              "spread over the groups); 0 for all")
+    parser.add_argument("--sets", default="tuning,held-out",
+                        help="comma-separated: tuning, held-out")
     parser.add_argument("--voices", default=DEFAULT_VOICES,
                         help="comma-separated, each flite:NAME or espeak-ng:NAME")
     parser.add_argument("--paths", default="wav,opus", help="comma-separated: wav, opus")
@@ -203,6 +205,10 @@ def main():
         tuning = round(options.sentences * 2 / 3)
         sets = {"tuning": spread(sets["tuning"], tuning),
                 "held-out": spread(sets["held-out"], options.sentences - tuning)}
+    chosen = [s for s in options.sets.split(",") if s]
+    if any(s not in CORPUS for s in chosen):
+        raise SystemExit("--sets takes tuning and held-out")
+    sets = {name: sentences for name, sentences in sets.items() if name in chosen}
     voices = [v for v in options.voices.split(",") if v]
     paths = [p for p in options.paths.split(",") if p]
     if any(p not in PATHS[:2] for p in paths):

@@ -1,10 +1,12 @@
 #include "apertium_pipeline.h"
 #include "engine.h"
 #include "language_routes.h"
+#include "narrow_band.h"
 #include "speech_recogniser.h"
 #include "text_cleanup.h"
 #include "translation_attempt.h"
 #include "wav.h"
+#include "word_errors.h"
 
 #include <QCoroTask>
 #include <QProcess>
@@ -22,19 +24,29 @@ QList<qint16> tone(double seconds, double amplitude) {
     return samples;
 }
 
-// `text` spoken by flite's `voice`, as the engine hands it to the recogniser: 16 kHz mono.
-QList<qint16> flite(const QString& text, const QString& voice) {
+// `text` spoken by `voice` ("flite:NAME" or "espeak-ng:NAME"), as the engine hands it to the
+// recogniser: 16 kHz mono.
+QList<qint16> spoken(const QString& text, const QString& voice) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("speech.wav"));
+    const QString program = voice.section(u':', 0, 0);
+    const QString name = voice.section(u':', 1);
     QProcess process;
-    process.start(QStringLiteral("flite"), {QStringLiteral("-voice"), voice, QStringLiteral("-t"),
-                                            text, QStringLiteral("-o"), path});
+    if (program == QLatin1String("flite"))
+        process.start(program, {QStringLiteral("-voice"), name, QStringLiteral("-t"), text,
+                                QStringLiteral("-o"), path});
+    else
+        process.start(program, {QStringLiteral("-v"), name, QStringLiteral("-w"), path, text});
     QFile file(path);
     if (!process.waitForFinished(30'000) || process.exitCode() != 0 ||
         !file.open(QIODevice::ReadOnly))
         return {};
     const std::optional<Pcm16> speech = wav::decode(file.readAll());
     return speech ? toMono(*speech, 16000).samples : QList<qint16>();
+}
+
+QList<qint16> flite(const QString& text, const QString& voice) {
+    return spoken(text, QStringLiteral("flite:") + voice);
 }
 
 } // namespace
@@ -189,6 +201,75 @@ private slots:
         const QString other = recogniser->recognise(between);
         QVERIFY(other != first);
         QCOMPARE(recogniser->recognise(speech), first);
+    }
+
+    // Everyday sentences as three kinds of voice say them: a clear 16 kHz one, an 8 kHz one (as a
+    // headset in call mode gives) and espeak-ng's formant voice, whose pauses are digital silence.
+    // With the generic language model alone and the audio as it came, these were 12.9 %, 25.8 %
+    // and 77.4 % of words wrong.
+    void recognisesEverydaySentences_data() {
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<double>("mostErrors");
+        QTest::newRow("flite slt, 16 kHz") << "flite:slt" << 0.12;
+        QTest::newRow("flite kal, 8 kHz") << "flite:kal" << 0.20;
+        QTest::newRow("espeak-ng en-us") << "espeak-ng:en-us" << 0.30;
+    }
+
+    void recognisesEverydaySentences() {
+        QFETCH(QString, voice);
+        QFETCH(double, mostErrors);
+        const QStringList sentences = {
+            QStringLiteral("When does the next train leave for the airport?"),
+            QStringLiteral("Is there a bus from here to the beach?"),
+            QStringLiteral("Can you show me on the map?"),
+            QStringLiteral("Can I pay by card?"),
+            QStringLiteral("Is there any meat in this dish?"),
+            QStringLiteral("My stomach hurts."),
+            QStringLiteral("Where is the police station?"),
+            QStringLiteral("I need help right now."),
+            QStringLiteral("That costs fifteen euros."),
+            QStringLiteral("Can we meet at six in the evening?"),
+        };
+        QString error;
+        const std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create(&error);
+        QVERIFY2(recogniser, qPrintable(error));
+        qsizetype errors = 0, words = 0;
+        QStringList misheard;
+        for (const QString& sentence : sentences) {
+            const QList<qint16> speech = spoken(sentence, voice);
+            QVERIFY(!speech.isEmpty());
+            const QString heard = recogniser->recognise(speech);
+            const qsizetype wrong = wordErrors(sentence, heard);
+            if (wrong > 0)
+                misheard += sentence + QStringLiteral(" -> ") + heard;
+            errors += wrong;
+            words += comparedWords(sentence).size();
+        }
+        const double rate = double(errors) / double(words);
+        QVERIFY2(rate <= mostErrors,
+                 qPrintable(QStringLiteral("%1 % of words wrong:\n").arg(rate * 100) +
+                            misheard.join(u'\n')));
+    }
+
+    // Speech that was sampled at 8 kHz before it reached the engine (one of flite's voices, a
+    // headset in call mode) is told from wide-band speech, and no longer looks narrow once its
+    // upper band is filled.
+    void tellsNarrowBandSpeech_data() {
+        QTest::addColumn<QList<qint16>>("samples");
+        QTest::addColumn<bool>("narrow");
+        const QString sentence = QStringLiteral("Where can I buy a ticket for the train?");
+        const QList<qint16> eightKilohertz = flite(sentence, QStringLiteral("kal"));
+        QTest::newRow("8 kHz voice") << eightKilohertz << true;
+        QTest::newRow("16 kHz voice") << flite(sentence, QStringLiteral("kal16")) << false;
+        QTest::newRow("16 kHz woman's voice") << flite(sentence, QStringLiteral("slt")) << false;
+        QTest::newRow("8 kHz voice, filled") << withMirroredUpperBand(eightKilohertz, 0.3) << false;
+        QTest::newRow("silence") << QList<qint16>(16000) << false;
+    }
+
+    void tellsNarrowBandSpeech() {
+        QFETCH(QList<qint16>, samples);
+        QFETCH(bool, narrow);
+        QCOMPARE(isNarrowBand(samples), narrow);
     }
 
     void findsSpeechOnlyWhereItIsLoud_data() {
