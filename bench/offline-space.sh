@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Benchmark of the offline local Space: one 3-second English utterance translated into Spanish
-# right after the server starts, then several times through the warm server. Prints the wall
-# time of each stage (from the server's job log), the whole request as a client sees it, and the
-# resident memory of the server and of its translation pipelines.
-# Usage: bench/offline-space.sh [build folder] [runs]
+# Benchmark of the offline local Space: one 3-second English utterance translated (into Spanish
+# unless told) right after the server starts, then several times through the warm server. Prints
+# the wall time of each stage (from the server's job log), the whole request as a client sees it,
+# and the resident memory of the server and of its translation pipelines.
+# Usage: bench/offline-space.sh [build folder] [runs] [target language]
+# The Space is told the target language at start, as the app tells it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 runs=${2:-5}
+target=${3:-Spanish}
 space="$build/space/zarnu-space"
 [[ -x "$space" ]] || { echo "no $space: build the project first" >&2; exit 1; }
 
@@ -22,7 +24,7 @@ trap finish EXIT
 flite -voice slt -t "Good morning. Where is the train station, please?" -o "$work/utterance.wav"
 seconds=$(soxi -D "$work/utterance.wav")
 
-"$space" --port 0 --engine offline --no-queue >"$work/out" 2>"$work/log" &
+"$space" --port 0 --engine offline --no-queue --warm-language "$target" >"$work/out" 2>"$work/log" &
 server_pid=$!
 for _ in $(seq 600); do
     grep -q "^listening on " "$work/out" 2>/dev/null && break
@@ -42,7 +44,7 @@ translate_once() {
         sed -n 's|^\[ *"\(.*\)" *\]$|\1|p')
     [[ -n $path ]] || { echo "The upload failed." >&2; return 1; }
     curl -sf -H 'Content-Type: application/json' -o "$work/reply" "$base/run/run" -d \
-        "{\"data\":[\"S2ST (Speech to Speech translation)\",\"file\",null,{\"name\":\"$path\",\"is_file\":true},\"Howdy!\",\"English\",\"Spanish\"]}" ||
+        "{\"data\":[\"S2ST (Speech to Speech translation)\",\"file\",null,{\"name\":\"$path\",\"is_file\":true},\"Howdy!\",\"English\",\"$target\"]}" ||
         { echo "The job failed: $(cat "$work/reply" 2>/dev/null)" >&2; return 1; }
     end=$(date +%s%N)
     (($(grep -c "offline job" "$work/log") > jobs)) ||
@@ -69,7 +71,7 @@ resident_mb() {
     echo $(($(resident_kb_tree "$1") / 1024))
 }
 
-echo "Utterance: ${seconds} s of flite speech, English to Spanish; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Utterance: ${seconds} s of flite speech, English to $target; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 # One stage's time from the Space's log line of the last job.
 stage() { sed -n "s/.*$1 \([0-9]*\) ms.*/\1/p" <<<"$line"; }
 # The first job, sent as soon as the server listens, shows whether its models are loaded warm:

@@ -141,7 +141,10 @@ void LocalSpace::start() {
         emit failedToStart(QString::fromLocal8Bit(m_errors));
         emit settled();
     });
-    m_process->start(m_program, m_arguments + QStringList{QStringLiteral("--secret-stdin")});
+    QStringList arguments = m_arguments + QStringList{QStringLiteral("--secret-stdin")};
+    if (!m_warmLanguage.isEmpty())
+        arguments += {QStringLiteral("--warm-language"), m_warmLanguage};
+    m_process->start(m_program, arguments);
     // Through a pipe: unlike the command line and the environment, it is not left where other
     // programs can read it once the Space has taken it, before it serves anything.
     m_process->write(m_secret.toLatin1() + '\n');

@@ -28,6 +28,9 @@ public:
     void restart();
     // Ends the process, waiting a moment for it to go.
     void stop();
+    // The target language whose translator the process loads as it starts, ready for the first
+    // request; taken at the next start.
+    void setWarmLanguage(const QString& language) { m_warmLanguage = language; }
 
     bool isRunning() const { return !m_address.isEmpty(); }
     // The secret every request to the running process must carry: made afresh at each start and
@@ -53,6 +56,7 @@ private:
 
     QString m_program;
     QStringList m_arguments;
+    QString m_warmLanguage;
     QProcess* m_process = nullptr;
     QString m_address;
     QString m_secret;

@@ -51,6 +51,12 @@ void ServiceSettings::follow(TranslationService& service) {
             targetFor(preferences.service(), preferences.otherSpace(), tokens.token()));
     };
     apply();
+    // The engine on this computer readies the chosen language's translator as it starts.
+    const auto warm = [&preferences] {
+        LocalSpace::instance()->setWarmLanguage(preferences.toLanguage());
+    };
+    warm();
+    QObject::connect(&preferences, &Preferences::toLanguageChanged, &service, warm);
     QObject::connect(&preferences, &Preferences::serviceChanged, &service, apply);
     QObject::connect(&preferences, &Preferences::otherSpaceChanged, &service, apply);
     QObject::connect(&tokens, &TokenStore::tokenChanged, &service, apply);

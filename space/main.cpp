@@ -20,12 +20,13 @@
 
 namespace {
 
-std::unique_ptr<Engine> makeEngine(const QString& name, QString* error) {
+std::unique_ptr<Engine> makeEngine(const QString& name,
+                                   [[maybe_unused]] const QString& warmLanguage, QString* error) {
     if (name == QLatin1String("echo"))
         return makeEchoEngine();
 #ifdef ZARNU_HAVE_OFFLINE_ENGINE
     if (name == QLatin1String("offline"))
-        return makeOfflineEngine(error);
+        return makeOfflineEngine(warmLanguage, error);
 #endif
     *error = QStringLiteral("unknown or unavailable engine \"%1\"").arg(name);
     return nullptr;
@@ -151,12 +152,18 @@ int main(int argc, char* argv[]) {
         QStringLiteral("secret-stdin"),
         QStringLiteral("Read a launch secret from the first line of standard input; every "
                        "request must then carry it."));
+    const QCommandLineOption warmLanguage(
+        QStringLiteral("warm-language"),
+        QStringLiteral("Target language whose translator the offline engine loads at start; "
+                       "others load on their first use."),
+        QStringLiteral("LANGUAGE"), QStringLiteral("Spanish"));
     const QCommandLineOption s2stOnly(
         QStringLiteral("s2st-only"),
         QStringLiteral("Name only /s2st, as the second SeamlessM4T Space does (/run keeps its "
                        "fn_index but no name)."));
     parser.addOptions({port, engine, noQueue, queueSize, protocol, apiPrefix, heartbeat, generate,
-                       s2stOnly, requestTime, answerTime, keepFiles, storeSize, secretOnStdin});
+                       s2stOnly, requestTime, answerTime, keepFiles, storeSize, secretOnStdin,
+                       warmLanguage});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(
@@ -210,7 +217,8 @@ int main(int argc, char* argv[]) {
         time = std::chrono::milliseconds(*milliseconds);
     }
     QString problem;
-    std::unique_ptr<Engine> chosen = makeEngine(parser.value(engine), &problem);
+    std::unique_ptr<Engine> chosen =
+        makeEngine(parser.value(engine), parser.value(warmLanguage), &problem);
     if (!chosen)
         return fail(problem);
 

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int speechRate = 16000;
 const QString speechToSpeech = QStringLiteral("S2ST (Speech to Speech translation)");
-// Spanish is the pair most asked for; the others load on their first use.
-const QString warmAtStart = QStringLiteral("eng-spa");
 
 // Wall time of each step of one job, for the log.
 class StageClock {
@@ -56,13 +54,21 @@ EngineResult spoken(const Pcm16& speech, const QString& text) {
 } // namespace
 
 OfflineEngine::OfflineEngine(std::unique_ptr<SpeechRecogniser> recogniser,
-                             std::unique_ptr<SpeechSynthesiser> synthesiser)
+                             std::unique_ptr<SpeechSynthesiser> synthesiser,
+                             const QString& warmLanguage)
     : m_recogniser(std::move(recogniser)), m_synthesiser(std::move(synthesiser)) {
     // The pairs whose recommended packages are left out, for the app's log; a job asking for
     // one fails with the same sentence, which the app shows.
     for (const QString& missing : missingPairs())
         qWarning().noquote() << missing;
-    startDetached(pipeline(warmAtStart).warm(), QStringLiteral("Warming the translator failed"));
+    // Each pair holds hundreds of megabytes once loaded: only the chosen language's are; any
+    // other loads on its first use.
+    try {
+        for (const QString& mode : languageRoute(QStringLiteral("English"), warmLanguage).modes)
+            startDetached(pipeline(mode).warm(), QStringLiteral("Warming the translator failed"));
+    } catch (const EngineError& error) {
+        qWarning().noquote() << "Not loading a translator ahead:" << error.what();
+    }
 }
 
 ApertiumPipeline& OfflineEngine::pipeline(const QString& mode) {
@@ -140,12 +146,13 @@ QStringList OfflineEngine::targetLanguages() const {
     return servedTargets();
 }
 
-std::unique_ptr<Engine> makeOfflineEngine(QString* error) {
+std::unique_ptr<Engine> makeOfflineEngine(const QString& warmLanguage, QString* error) {
     std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create(error);
     if (!recogniser)
         return nullptr;
     std::unique_ptr<SpeechSynthesiser> synthesiser = SpeechSynthesiser::create(error);
     if (!synthesiser)
         return nullptr;
-    return std::make_unique<OfflineEngine>(std::move(recogniser), std::move(synthesiser));
+    return std::make_unique<OfflineEngine>(std::move(recogniser), std::move(synthesiser),
+                                           warmLanguage);
 }

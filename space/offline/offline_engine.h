@@ -14,8 +14,10 @@
 // result.
 class OfflineEngine : public Engine {
 public:
+    // Starts loading the translator into `warmLanguage` at once, so that the first request for
+    // the language the user has chosen is as quick as the ones after it.
     OfflineEngine(std::unique_ptr<SpeechRecogniser> recogniser,
-                  std::unique_ptr<SpeechSynthesiser> synthesiser);
+                  std::unique_ptr<SpeechSynthesiser> synthesiser, const QString& warmLanguage);
 
     QCoro::Task<EngineResult> translate(EngineRequest request) override;
     QStringList sourceLanguages() const override;
@@ -30,5 +32,6 @@ private:
     std::map<QString, std::unique_ptr<ApertiumPipeline>> m_pipelines;
 };
 
-// The offline engine with its models loaded, or nothing with the reason in `error`.
-std::unique_ptr<Engine> makeOfflineEngine(QString* error);
+// The offline engine with its models loaded and the translator into `warmLanguage` loading, or
+// nothing with the reason in `error`.
+std::unique_ptr<Engine> makeOfflineEngine(const QString& warmLanguage, QString* error);

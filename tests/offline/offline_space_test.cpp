@@ -1,12 +1,13 @@
 #include "audio/qt_audio_platform.h"
 #include "audio_fixture.h"
 #include "ogg_opus.h"
+#include "process_usage.h"
 #include "sound_check.h"
 #include "space_process.h"
 #include "wav.h"
+#include "word_errors.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -21,31 +22,6 @@ struct Outcome {
     QString text;       // the second output
     QString recognised; // the third output: what the engine heard
 };
-
-// Word error rate of `heard` against `reference`: word substitutions, insertions and deletions
-// over the number of reference words, ignoring case and punctuation.
-double wordErrorRate(const QString& reference, const QString& heard) {
-    static const QRegularExpression punctuation(QStringLiteral("[^\\w' ]"));
-    const auto words = [](QString text) {
-        return text.toLower().remove(punctuation).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    };
-    const QStringList ref = words(reference);
-    const QStringList hyp = words(heard);
-    QList<qsizetype> row(hyp.size() + 1);
-    for (qsizetype j = 0; j <= hyp.size(); ++j)
-        row[j] = j;
-    for (qsizetype i = 1; i <= ref.size(); ++i) {
-        qsizetype diagonal = row[0];
-        row[0] = i;
-        for (qsizetype j = 1; j <= hyp.size(); ++j) {
-            const qsizetype above = row[j];
-            row[j] = std::min(
-                {row[j] + 1, row[j - 1] + 1, diagonal + (ref[i - 1] == hyp[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return double(row[hyp.size()]) / qMax<qsizetype>(1, ref.size());
-}
 
 double rms(const QList<qint16>& samples) {
     double energy = 0;
@@ -304,6 +280,35 @@ private slots:
         QVERIFY2(outcome.success, qPrintable(outcome.error));
         QVERIFY2(outcome.text.contains(QStringLiteral("train")), qPrintable(outcome.text));
         QVERIFY2(!outcome.text.contains(QStringLiteral("coffee")), qPrintable(outcome.text));
+    }
+
+    // The chosen language's translator loads as the Space starts, ready for the first request;
+    // the others wait for theirs, since each holds hundreds of megabytes.
+    void loadsTheChosenTranslatorAhead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("notLoaded");
+        QTest::newRow("Spanish by default") << QStringList{} << "eng-spa"
+                                            << "cat-fra";
+        QTest::newRow("French") << QStringList{"--warm-language", "French"} << "cat-fra"
+                                << "eng-spa";
+        QTest::newRow("a language it lacks")
+            << QStringList{"--warm-language", "Klingon"} << QString() << "eng-spa";
+    }
+
+    void loadsTheChosenTranslatorAhead() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, loaded);
+        QFETCH(QString, notLoaded);
+        SpaceProcess warming(QStringList{"--engine", "offline"} + arguments);
+        QVERIFY(warming.isRunning());
+        const auto running = [&](const QString& mode) {
+            return descendantCommandLines(warming.processId()).join(u'\n').contains(mode);
+        };
+        if (!loaded.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(running(loaded), 30000);
+        QVERIFY(!running(notLoaded));
+        QCOMPARE(warming.get(QStringLiteral("/config")).status, 200);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMultiHash>
 #include <unistd.h>
 
 qsizetype openDescriptors(qint64 pid) {
@@ -36,4 +37,30 @@ double processorSeconds(qint64 pid) {
         return -1;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) /
            double(::sysconf(_SC_CLK_TCK));
+}
+
+QStringList descendantCommandLines(qint64 pid) {
+    // Parents from each process's stat line: the field after the name in parentheses.
+    QMultiHash<qint64, qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), child);
+    }
+    QStringList commands;
+    QList<qint64> pending = children.values(pid);
+    while (!pending.isEmpty()) {
+        const qint64 next = pending.takeFirst();
+        pending += children.values(next);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(next));
+        if (cmdline.open(QIODevice::ReadOnly))
+            commands += QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ').trimmed());
+    }
+    return commands;
 }
