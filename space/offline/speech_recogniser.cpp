@@ -1,7 +1,5 @@
 #include "speech_recogniser.h"
 
-#include "language_model/arpa_model.h"
-#include "language_model/everyday_corpus.h"
 #include "narrow_band.h"
 #include "noise_floor.h"
 
@@ -30,8 +28,11 @@ constexpr double mirrorGain = 0.3;
 // The generic English model mixed with one built from everyday sentences, so that short
 // requests and questions a traveller says are expected as much as news and prose.
 bool useEverydayModel(ps_decoder_t* decoder, cmd_ln_t* config, const QByteArray& genericPath) {
+    // The library reads models from files only.
+    QFile built(QStringLiteral(":/language_model/everyday-english.lm"));
     QTemporaryFile arpa;
-    if (!arpa.open() || arpa.write(arpaModel(everydaySentences())) < 0 || !arpa.flush())
+    if (!built.open(QIODevice::ReadOnly) || !arpa.open() || arpa.write(built.readAll()) < 0 ||
+        !arpa.flush())
         return false;
     logmath_t* logmath = ps_get_logmath(decoder);
     ngram_model_t* models[2] = {

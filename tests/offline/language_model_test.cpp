@@ -94,7 +94,9 @@ private slots:
         QSet<QString> known;
         for (const QByteArray& line : dictionary.readAll().split('\n'))
             known.insert(QString::fromLatin1(line.left(line.indexOf(' '))));
-        const QStringList sentences = everydaySentences();
+        QFile file(QStringLiteral(ZARNU_EVERYDAY_CORPUS));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList sentences = corpusSentences(QString::fromUtf8(file.readAll()));
         QVERIFY(sentences.size() > 3000);
         QStringList unknown;
         for (const QString& sentence : sentences) {

@@ -2,6 +2,6 @@
 
 #include <QStringList>
 
-// The everyday sentences the recogniser's own language model is built from, as written in
-// everyday-english.txt (built into the program): comment and group lines left out.
-QStringList everydaySentences();
+// The sentences of a corpus file such as everyday-english.txt: one a line, with "#" comment
+// lines and "[group]" lines left out.
+QStringList corpusSentences(const QString& text);
