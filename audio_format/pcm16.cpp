@@ -64,19 +64,19 @@ Pcm16 toMono(const Pcm16& pcm, int rate) {
     // speech band as noise the recogniser hears.
     const double cutoff = step > 1 ? 0.95 / step : 1.0;
     const double reach = zeroCrossings / cutoff;
-    for (qsizetype i = 0; i < outFrames; ++i) {
+    // The value at output frame i: the input's own where the rates agree, else the filter's.
+    const auto filtered = [&](qsizetype i) {
+        if (step == 1)
+            return mono[size_t(i)];
         const double position = double(i) * step;
-        if (step == 1) {
-            out.samples[i] = qint16(qBound(-32768.0, std::round(mono[size_t(i)]), 32767.0));
-            continue;
-        }
         const auto first = std::max<qsizetype>(0, qsizetype(std::ceil(position - reach)));
         const auto last = std::min<qsizetype>(frames - 1, qsizetype(std::floor(position + reach)));
         double value = 0;
         for (qsizetype k = first; k <= last; ++k)
             value += mono[size_t(k)] * kernelAt((position - double(k)) * cutoff);
-        value *= cutoff;
-        out.samples[i] = qint16(qBound(-32768.0, std::round(value), 32767.0));
-    }
+        return value * cutoff;
+    };
+    for (qsizetype i = 0; i < outFrames; ++i)
+        out.samples[i] = qint16(qBound(-32768.0, std::round(filtered(i)), 32767.0));
     return out;
 }
