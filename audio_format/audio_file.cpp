@@ -1,7 +1,7 @@
-#include "audio_file.h"
+#include "audio_format/audio_file.h"
 
-#include "ogg_opus.h"
-#include "wav.h"
+#include "audio_format/ogg_opus.h"
+#include "audio_format/wav.h"
 
 std::optional<Pcm16> decodeAudioFile(const QByteArray& file, QString* error) {
     if (file.startsWith("RIFF"))

@@ -1,4 +1,4 @@
-#include "ogg_opus.h"
+#include "audio_format/ogg_opus.h"
 
 #include <QtEndian>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "wav.h"
+#include "audio_format/wav.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pcm16.h"
+#include "audio_format/pcm16.h"
 
 #include <QByteArray>
 #include <QString>

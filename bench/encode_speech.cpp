@@ -1,7 +1,7 @@
 // zarnu-bench-encode IN.wav OUT.ogg: encodes a WAV file into Ogg Opus as the app's recorder does,
 // a tenth of a second at a time from 16 kHz mono.
-#include "ogg_opus.h"
-#include "wav.h"
+#include "audio_format/ogg_opus.h"
+#include "audio_format/wav.h"
 
 #include <QFile>
 #include <QtEndian>

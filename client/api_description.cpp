@@ -1,10 +1,10 @@
-#include "api_description.h"
+#include "client/api_description.h"
 
-#include "error.h"
-#include "http.h"
-#include "server_dialect.h"
-#include "settings.h"
-#include "version.h"
+#include "client/error.h"
+#include "client/http.h"
+#include "client/server_dialect.h"
+#include "client/settings.h"
+#include "client/version.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
-#include "client.h"
+#include "client/client.h"
 
-#include "api_description.h"
-#include "detached_task.h"
-#include "http.h"
-#include "job_run.h"
-#include "log.h"
-#include "settings.h"
-#include "sse_session.h"
-#include "status_poll.h"
+#include "client/api_description.h"
+#include "background/detached_task.h"
+#include "client/http.h"
+#include "client/job_run.h"
+#include "client/log.h"
+#include "client/settings.h"
+#include "client/sse_session.h"
+#include "client/status_poll.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "error.h"
-#include "file_value.h"
-#include "job.h"
-#include "server_dialect.h"
-#include "space_location.h"
+#include "client/error.h"
+#include "client/file_value.h"
+#include "client/job.h"
+#include "client/server_dialect.h"
+#include "client/space_location.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "diff_patch.h"
+#include "client/diff_patch.h"
 
-#include "error.h"
+#include "client/error.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "files.h"
+#include "client/files.h"
 
-#include "error.h"
-#include "http.h"
+#include "client/error.h"
+#include "client/http.h"
 
 #include <QHttpMultiPart>
 #include <QJsonArray>

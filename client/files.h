@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_value.h"
-#include "http.h"
+#include "client/file_value.h"
+#include "client/http.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "http.h"
+#include "client/http.h"
 
-#include "error.h"
-#include "log.h"
-#include "settings.h"
+#include "client/error.h"
+#include "client/log.h"
+#include "client/settings.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>

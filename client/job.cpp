@@ -1,8 +1,8 @@
-#include "job.h"
+#include "client/job.h"
 
-#include "error.h"
-#include "http.h"
-#include "log.h"
+#include "client/error.h"
+#include "client/http.h"
+#include "client/log.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,14 +1,14 @@
-#include "job_run.h"
+#include "client/job_run.h"
 
-#include "error.h"
-#include "files.h"
-#include "http.h"
-#include "log.h"
-#include "queue_messages.h"
-#include "settings.h"
-#include "socket_feed.h"
-#include "sse_job.h"
-#include "version.h"
+#include "client/error.h"
+#include "client/files.h"
+#include "client/http.h"
+#include "client/log.h"
+#include "client/queue_messages.h"
+#include "client/settings.h"
+#include "client/socket_feed.h"
+#include "client/sse_job.h"
+#include "client/version.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "job.h"
-#include "server_dialect.h"
+#include "client/job.h"
+#include "client/server_dialect.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

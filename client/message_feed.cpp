@@ -1,4 +1,4 @@
-#include "message_feed.h"
+#include "client/message_feed.h"
 
 namespace gradio {
 

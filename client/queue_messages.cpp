@@ -1,9 +1,9 @@
-#include "queue_messages.h"
+#include "client/queue_messages.h"
 
-#include "diff_patch.h"
-#include "error.h"
-#include "files.h"
-#include "settings.h"
+#include "client/diff_patch.h"
+#include "client/error.h"
+#include "client/files.h"
+#include "client/settings.h"
 
 namespace gradio {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "job.h"
-#include "job_run.h"
+#include "client/job.h"
+#include "client/job_run.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "reference_check.h"
+#include "client/reference_check.h"
 
-#include "error.h"
-#include "space_location.h"
+#include "client/error.h"
+#include "client/space_location.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "server_dialect.h"
+#include "client/server_dialect.h"
 
-#include "version.h"
+#include "client/version.h"
 
 namespace gradio {
 

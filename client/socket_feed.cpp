@@ -1,7 +1,7 @@
-#include "socket_feed.h"
+#include "client/socket_feed.h"
 
-#include "log.h"
-#include "settings.h"
+#include "client/log.h"
+#include "client/settings.h"
 
 #include <QJsonDocument>
 #include <QWebSocket>

@@ -1,8 +1,8 @@
-#include "space_location.h"
+#include "client/space_location.h"
 
-#include "error.h"
-#include "http.h"
-#include "settings.h"
+#include "client/error.h"
+#include "client/http.h"
+#include "client/settings.h"
 
 #include <QJsonObject>
 #include <QUrl>

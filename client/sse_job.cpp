@@ -1,11 +1,11 @@
-#include "sse_job.h"
+#include "client/sse_job.h"
 
-#include "error.h"
-#include "http.h"
-#include "message_feed.h"
-#include "queue_messages.h"
-#include "sse_reply.h"
-#include "sse_session.h"
+#include "client/error.h"
+#include "client/http.h"
+#include "client/message_feed.h"
+#include "client/queue_messages.h"
+#include "client/sse_reply.h"
+#include "client/sse_session.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job_run.h"
+#include "client/job_run.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "sse_lines.h"
+#include "client/sse_lines.h"
 
 namespace gradio {
 

@@ -1,7 +1,7 @@
-#include "sse_reply.h"
+#include "client/sse_reply.h"
 
-#include "log.h"
-#include "settings.h"
+#include "client/log.h"
+#include "client/settings.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

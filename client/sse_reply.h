@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http.h"
-#include "sse_lines.h"
+#include "client/http.h"
+#include "client/sse_lines.h"
 
 #include <QJsonObject>
 #include <QObject>

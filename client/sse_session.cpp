@@ -1,7 +1,7 @@
-#include "sse_session.h"
+#include "client/sse_session.h"
 
-#include "log.h"
-#include "settings.h"
+#include "client/log.h"
+#include "client/settings.h"
 
 #include <QTimer>
 #include <QUrlQuery>

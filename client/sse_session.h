@@ -1,8 +1,8 @@
 #pragma once
 
-#include "http.h"
-#include "message_feed.h"
-#include "sse_reply.h"
+#include "client/http.h"
+#include "client/message_feed.h"
+#include "client/sse_reply.h"
 
 #include <QHash>
 #include <QJsonObject>

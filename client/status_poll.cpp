@@ -1,8 +1,8 @@
-#include "status_poll.h"
+#include "client/status_poll.h"
 
-#include "error.h"
-#include "http.h"
-#include "settings.h"
+#include "client/error.h"
+#include "client/http.h"
+#include "client/settings.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "version.h"
+#include "client/version.h"
 
 #include <QCollator>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // A Space's API description ("/info") read against its configuration. Input: the configuration
 // JSON on the first line, the description JSON after it.
-#include "api_description.h"
-#include "fuzz_input.h"
+#include "client/api_description.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QList<QByteArray> parts = fuzz_input::lines(fuzz_input::bytes(data, size), 2);

@@ -1,11 +1,11 @@
 // A Space's "/config" reply, as the connection reads it: the JSON, its endpoint map and its
 // version compared with the versions that change the protocol.
-#include "api_description.h"
-#include "error.h"
-#include "fuzz_input.h"
-#include "http.h"
-#include "server_dialect.h"
-#include "version.h"
+#include "client/api_description.h"
+#include "client/error.h"
+#include "fuzz/fuzz_input.h"
+#include "client/http.h"
+#include "client/server_dialect.h"
+#include "client/version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QJsonObject config;

@@ -1,8 +1,8 @@
 // The edits a streaming server sends for a generating output, applied to the previous value.
 // Input: the previous value (JSON) on the first line, the list of edits after it.
-#include "diff_patch.h"
-#include "error.h"
-#include "fuzz_input.h"
+#include "client/diff_patch.h"
+#include "client/error.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QList<QByteArray> parts = fuzz_input::lines(fuzz_input::bytes(data, size), 2);

@@ -1,8 +1,8 @@
 // A job's output values turned into addresses on the Space. Input: the endpoint description JSON
 // on the first line, the root URL on the second, the output values (a JSON list) after them.
-#include "error.h"
-#include "files.h"
-#include "fuzz_input.h"
+#include "client/error.h"
+#include "client/files.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QList<QByteArray> parts = fuzz_input::lines(fuzz_input::bytes(data, size), 3);

@@ -1,6 +1,6 @@
 // A stored preference text as the store reads it back, and any text written and read again.
-#include "fuzz_input.h"
-#include "json_text.h"
+#include "fuzz/fuzz_input.h"
+#include "preferences/json_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(fuzz_input::bytes(data, size));

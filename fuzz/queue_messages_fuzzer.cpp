@@ -2,10 +2,10 @@
 // generating outputs) brings them. Input: the first byte picks the protocol, then one JSON message
 // per line. Whatever arrives, the job sees only status, data and log events, and nothing after it
 // was told to stop listening.
-#include "fuzz_input.h"
-#include "job.h"
-#include "job_run.h"
-#include "queue_messages.h"
+#include "fuzz/fuzz_input.h"
+#include "client/job.h"
+#include "client/job_run.h"
+#include "client/queue_messages.h"
 
 #include <QCoreApplication>
 

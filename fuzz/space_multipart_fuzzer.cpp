@@ -1,8 +1,8 @@
 // An upload's multipart/form-data body as the local Space splits it. Input: the Content-Type header
 // on the first line, the body after it. A body is split into at most the parts allowed, or refused
 // with its reason.
-#include "fuzz_input.h"
-#include "multipart.h"
+#include "fuzz/fuzz_input.h"
+#include "space/multipart.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QList<QByteArray> parts = fuzz_input::lines(fuzz_input::bytes(data, size), 2);

@@ -1,8 +1,8 @@
 // A request head as the local Space's own HTTP server reads it from a client: the request line and
 // its header lines. Whatever arrives, a head is either refused with a status or read within the
 // limits, with header names in lower case.
-#include "fuzz_input.h"
-#include "http_request.h"
+#include "fuzz/fuzz_input.h"
+#include "space/http_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const HttpHeadLimits limits{1024, 16};

@@ -3,8 +3,8 @@
 // message is longer than the limit, no ping longer than a control frame, a failure closes with a
 // code that says how, nothing but the client's close follows a failure, nothing follows that, and
 // a close frame holds any reason.
-#include "fuzz_input.h"
-#include "websocket_frames.h"
+#include "fuzz/fuzz_input.h"
+#include "space/websocket_frames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)

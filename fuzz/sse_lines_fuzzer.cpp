@@ -1,8 +1,8 @@
 // A queue's event stream as the client reads it, in pieces of any size. Input: the first byte sets
 // the size of the pieces, the rest is the stream. However it is cut, the stream gives the same
 // events, and none larger than the reader's limit.
-#include "fuzz_input.h"
-#include "sse_lines.h"
+#include "fuzz/fuzz_input.h"
+#include "client/sse_lines.h"
 
 namespace {
 constexpr qsizetype eventLimit = 4096;

@@ -1,6 +1,6 @@
 // Path data in the SVG path syntax, as the icons are drawn from it.
-#include "fuzz_input.h"
-#include "svg_path.h"
+#include "fuzz/fuzz_input.h"
+#include "ui/translate/button/svg_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::optional<QPainterPath> path =

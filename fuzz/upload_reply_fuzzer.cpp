@@ -1,7 +1,7 @@
 // The body of an "/upload" reply: a list of server paths, or anything else as a failure with a
 // readable cause.
-#include "files.h"
-#include "fuzz_input.h"
+#include "client/files.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray body = fuzz_input::bytes(data, size);

@@ -1,4 +1,4 @@
-#include "job_failure.h"
+#include "service/job_failure.h"
 
 #include <algorithm>
 #include <initializer_list>

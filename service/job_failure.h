@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service_error.h"
+#include "service/service_error.h"
 
 #include <QJsonObject>
 

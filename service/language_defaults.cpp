@@ -1,10 +1,10 @@
-#include "language_defaults.h"
+#include "service/language_defaults.h"
 
-#include "first_frame.h"
-#include "first_start_languages.h"
-#include "language_tables.h"
+#include "background/first_frame.h"
+#include "preferences/first_start_languages.h"
+#include "preferences/language_tables.h"
 #include "preferences/preferences.h"
-#include "translation_service.h"
+#include "service/translation_service.h"
 
 #include <QLocale>
 

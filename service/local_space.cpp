@@ -1,6 +1,6 @@
-#include "local_space.h"
+#include "service/local_space.h"
 
-#include "service_error.h"
+#include "service/service_error.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -49,19 +49,6 @@ LocalSpace::LocalSpace(QString program, QStringList arguments, QObject* parent)
 
 LocalSpace::~LocalSpace() {
     stop();
-}
-
-LocalSpace* LocalSpace::instance() {
-    static QPointer<LocalSpace> space;
-    if (!space) {
-        space = new LocalSpace(findProgram(),
-                               {QStringLiteral("--engine"), QStringLiteral("offline"),
-                                QStringLiteral("--port"), QStringLiteral("0")},
-                               QCoreApplication::instance());
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, space,
-                &LocalSpace::stop);
-    }
-    return space;
 }
 
 QString LocalSpace::findProgram() {

@@ -16,8 +16,7 @@ public:
     LocalSpace(QString program, QStringList arguments, QObject* parent = nullptr);
     ~LocalSpace() override;
 
-    // The offline engine's Space, found beside the app's executable or in the build tree.
-    static LocalSpace* instance();
+    // Where the offline engine's Space is: beside the app's executable, or in the build tree.
     static QString findProgram();
 
     // Its address ("http://127.0.0.1:PORT/"), once it listens; starts it when it is not

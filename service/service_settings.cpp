@@ -1,10 +1,10 @@
-#include "service_settings.h"
+#include "service/service_settings.h"
 
-#include "language_defaults.h"
-#include "local_space.h"
+#include "service/language_defaults.h"
+#include "service/local_space.h"
 #include "preferences/preferences.h"
-#include "reference_check.h"
-#include "token_store.h"
+#include "client/reference_check.h"
+#include "service/token_store.h"
 
 #include <QVariantMap>
 
@@ -19,6 +19,10 @@ QVariantMap entry(const QString& value, const QString& text) {
 
 } // namespace
 
+ServiceSettings::ServiceSettings(Preferences& preferences, TokenStore& tokens,
+                                 LocalSpace& localSpace, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_tokens(tokens), m_localSpace(localSpace) {}
+
 QVariantList ServiceSettings::entries() {
     return {entry(local, QStringLiteral("On this computer")),
             entry(seamless, QStringLiteral("SeamlessM4T (Hugging Face)")),
@@ -31,7 +35,8 @@ QString ServiceSettings::spaceOverride() {
 }
 
 TranslationService::Target
-ServiceSettings::targetFor(const QString& choice, const QString& otherSpace, const QString& token) {
+ServiceSettings::targetFor(const QString& choice, const QString& otherSpace, const QString& token,
+                           LocalSpace* localSpace) {
     if (!spaceOverride().isEmpty())
         return {spaceOverride(), nullptr, token};
     if (choice == seamless)
@@ -40,21 +45,20 @@ ServiceSettings::targetFor(const QString& choice, const QString& otherSpace, con
         return {seamlessV2HubId, nullptr, token};
     if (choice == other)
         return {otherSpace.trimmed(), nullptr, token};
-    return {QString(), LocalSpace::instance(), QString()};
+    return {QString(), localSpace, QString()};
 }
 
 void ServiceSettings::follow(TranslationService& service) {
-    Preferences& preferences = *Preferences::instance();
-    TokenStore& tokens = *TokenStore::instance();
-    const auto apply = [&service, &preferences, &tokens] {
+    Preferences& preferences = m_preferences;
+    TokenStore& tokens = m_tokens;
+    LocalSpace* space = &m_localSpace;
+    const auto apply = [&service, &preferences, &tokens, space] {
         service.setTarget(
-            targetFor(preferences.service(), preferences.otherSpace(), tokens.token()));
+            targetFor(preferences.service(), preferences.otherSpace(), tokens.token(), space));
     };
     apply();
     // The engine on this computer readies the chosen language's translator as it starts.
-    const auto warm = [&preferences] {
-        LocalSpace::instance()->setWarmLanguage(preferences.toLanguage());
-    };
+    const auto warm = [&preferences, space] { space->setWarmLanguage(preferences.toLanguage()); };
     warm();
     QObject::connect(&preferences, &Preferences::toLanguageChanged, &service, warm);
     QObject::connect(&preferences, &Preferences::serviceChanged, &service, apply);
@@ -71,8 +75,8 @@ QString ServiceSettings::chooseOtherSpace(const QString& reference) {
     const QString problem = problemWith(reference);
     if (!problem.isEmpty())
         return problem;
-    Preferences::instance()->updateOtherSpace(reference.trimmed());
-    Preferences::instance()->updateService(other);
+    m_preferences.updateOtherSpace(reference.trimmed());
+    m_preferences.updateService(other);
     return {};
 }
 

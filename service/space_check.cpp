@@ -1,16 +1,14 @@
-#include "space_check.h"
+#include "service/space_check.h"
 
-#include "client.h"
-#include "detached_task.h"
-#include "service_error.h"
-#include "speech_endpoint.h"
-#include "token_store.h"
+#include "client/client.h"
+#include "background/detached_task.h"
+#include "service/service_error.h"
+#include "service/speech_endpoint.h"
 
 #include <QDebug>
 #include <QPointer>
 
-SpaceCheck::SpaceCheck(QObject* parent)
-    : SpaceCheck([] { return TokenStore::instance()->token(); }, parent) {}
+SpaceCheck::SpaceCheck(QObject* parent) : SpaceCheck([] { return QString(); }, parent) {}
 
 SpaceCheck::SpaceCheck(std::function<QString()> token, QObject* parent)
     : QObject(parent), m_token(std::move(token)) {

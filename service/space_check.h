@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
 #include <stop_token>
@@ -15,14 +14,13 @@
 // translation. A Space the hub reports asleep or starting counts as reachable: it is waking up.
 class SpaceCheck : public QObject {
     Q_OBJECT
-    QML_ELEMENT
     // What the last check found; empty before the first check and after clear().
     Q_PROPERTY(QString verdict READ verdict NOTIFY verdictChanged)
     // False when the verdict is that the Space cannot be used.
     Q_PROPERTY(bool usable READ usable NOTIFY verdictChanged)
 
 public:
-    // Checks with the program's access token.
+    // Checks without a token until setToken() gives where to find one.
     explicit SpaceCheck(QObject* parent = nullptr);
     // Checks with the token `token` gives at each check.
     explicit SpaceCheck(std::function<QString()> token, QObject* parent = nullptr);
@@ -33,6 +31,7 @@ public:
     Q_INVOKABLE void clear();
     // How long a check may take before the Space counts as unreachable.
     void setTimeLimit(std::chrono::milliseconds limit) { m_limit = limit; }
+    void setToken(std::function<QString()> token) { m_token = std::move(token); }
 
     QString verdict() const;
     bool usable() const;

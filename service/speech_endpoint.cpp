@@ -1,7 +1,7 @@
-#include "speech_endpoint.h"
+#include "service/speech_endpoint.h"
 
-#include "client.h"
-#include "service_error.h"
+#include "client/client.h"
+#include "service/service_error.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_value.h"
+#include "client/file_value.h"
 
 #include <QJsonObject>
 #include <QList>

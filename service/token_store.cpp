@@ -1,13 +1,10 @@
-#include "token_store.h"
+#include "service/token_store.h"
 
-#include "detached_task.h"
-#include "first_frame.h"
+#include "background/detached_task.h"
 
-#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
-#include <QQmlEngine>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -29,24 +26,6 @@ QCoro::Task<void> run(QKeychain::Job& job, const QString& entry) {
 
 TokenStore::TokenStore(QString entry, QObject* parent)
     : QObject(parent), m_entry(std::move(entry)) {}
-
-TokenStore* TokenStore::instance() {
-    static QPointer<TokenStore> store;
-    if (!store) {
-        store = new TokenStore(QStringLiteral("huggingface-token"), QCoreApplication::instance());
-        // The credential store is reached over D-Bus through a library loaded on first use:
-        // nothing the first frame needs.
-        first_frame::afterwards(store, [] {
-            startDetached(store->load(), QStringLiteral("Reading the stored token failed"));
-        });
-    }
-    return store;
-}
-
-TokenStore* TokenStore::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
-}
 
 void TokenStore::noStore(const QString& why) {
     if (m_sessionOnly)

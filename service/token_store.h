@@ -3,10 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
-
-class QJSEngine;
-class QQmlEngine;
 
 // The user's Hugging Face access token, for private or rate-limited Spaces. It is kept in the
 // platform's credential store (Secret Service, Credential Manager, Keychain), never in the
@@ -14,20 +10,13 @@ class QQmlEngine;
 // and says so.
 class TokenStore : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool hasToken READ hasToken NOTIFY tokenChanged)
     // True when there is no credential store to keep the token in.
     Q_PROPERTY(bool sessionOnly READ sessionOnly NOTIFY sessionOnlyChanged)
 
 public:
-    // `entry` names the token in the credential store. No default for it: QML must take the
-    // program's instance from create(), not make its own.
+    // `entry` names the token in the credential store.
     explicit TokenStore(QString entry, QObject* parent = nullptr);
-
-    // The program's store; it starts reading the stored token at once.
-    static TokenStore* instance();
-    static TokenStore* create(QQmlEngine*, QJSEngine*);
 
     // Reads the stored token; afterwards token() holds it (empty when none is stored).
     QCoro::Task<void> load();

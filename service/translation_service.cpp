@@ -1,16 +1,13 @@
-#include "translation_service.h"
+#include "service/translation_service.h"
 
-#include "client.h"
-#include "detached_task.h"
-#include "job_failure.h"
-#include "local_space.h"
-#include "service_error.h"
-#include "service_settings.h"
+#include "client/client.h"
+#include "background/detached_task.h"
+#include "service/job_failure.h"
+#include "service/local_space.h"
+#include "service/service_error.h"
 
-#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDebug>
-#include <QQmlEngine>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -104,30 +101,6 @@ TranslationService::~TranslationService() {
         m_request->settled = true;
         startDetached(m_request->job->cancel(), QStringLiteral("Cancelling the job failed"));
     }
-}
-
-namespace {
-QPointer<TranslationService> installedService;
-} // namespace
-
-void TranslationService::install(TranslationService* service) {
-    installedService = service;
-}
-
-TranslationService* TranslationService::instance() {
-    if (installedService)
-        return installedService;
-    static QPointer<TranslationService> service;
-    if (!service) {
-        service = new TranslationService(QCoreApplication::instance());
-        ServiceSettings::follow(*service);
-    }
-    return service;
-}
-
-TranslationService* TranslationService::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
 }
 
 void TranslationService::setTarget(const Target& target) {

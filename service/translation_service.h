@@ -1,8 +1,8 @@
 #pragma once
 
-#include "file_value.h"
-#include "service_error.h"
-#include "speech_endpoint.h"
+#include "client/file_value.h"
+#include "service/service_error.h"
+#include "service/speech_endpoint.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <memory>
 #include <stop_token>
@@ -23,8 +22,6 @@ class Job;
 } // namespace gradio
 
 class LocalSpace;
-class QJSEngine;
-class QQmlEngine;
 
 // What translates the user's speech: one Space (or the app's own local Space), reached through
 // one kept connection that is made again only after a failure or a change of service. It owns
@@ -34,8 +31,6 @@ class QQmlEngine;
 // cancelled.
 class TranslationService : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(Stage stage READ stage NOTIFY progressChanged)
     // Place in the Space's queue while Queued: 1 is next in line; 0 when not known.
     Q_PROPERTY(int queuePosition READ queuePosition NOTIFY progressChanged)
@@ -81,15 +76,8 @@ public:
         bool operator==(const Target&) const = default;
     };
 
-    // No default argument: QML must take the program's instance from create(), not make its own.
-    explicit TranslationService(QObject* parent);
+    explicit TranslationService(QObject* parent = nullptr);
     ~TranslationService() override;
-
-    // The program's service, following the choice on the settings screen, unless a test
-    // installed another one (nullptr goes back to the program's own).
-    static TranslationService* instance();
-    static void install(TranslationService* service);
-    static TranslationService* create(QQmlEngine*, QJSEngine*);
 
     const Target& target() const { return m_target; }
     // A different target drops the connection at once; the languages shown become the ones the

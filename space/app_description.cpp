@@ -1,4 +1,4 @@
-#include "app_description.h"
+#include "space/app_description.h"
 
 #include <QJsonArray>
 

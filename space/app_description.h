@@ -1,6 +1,6 @@
 #pragma once
 
-#include "space_protocol.h"
+#include "space/space_protocol.h"
 
 #include <QJsonObject>
 #include <QStringList>

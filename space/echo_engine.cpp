@@ -1,6 +1,6 @@
-#include "echo_engine.h"
+#include "space/echo_engine.h"
 
-#include "wav.h"
+#include "audio_format/wav.h"
 
 namespace {
 constexpr int outputRate = 16000;

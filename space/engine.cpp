@@ -1,6 +1,6 @@
-#include "engine.h"
+#include "space/engine.h"
 
-#include "audio_file.h"
+#include "audio_format/audio_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "event_stream.h"
+#include "space/event_stream.h"
 
 #include <QJsonDocument>
 #include <QTcpSocket>

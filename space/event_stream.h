@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_server.h"
+#include "space/http_server.h"
 
 #include <QAbstractSocket>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "file_store.h"
+#include "space/file_store.h"
 
 #include <QDir>
 #include <QFile>

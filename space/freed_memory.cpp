@@ -1,4 +1,4 @@
-#include "freed_memory.h"
+#include "space/freed_memory.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "generation.h"
+#include "space/generation.h"
 
 #include <QCoroTimer>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "translation_job.h"
+#include "space/translation_job.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

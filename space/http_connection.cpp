@@ -1,7 +1,7 @@
-#include "http_connection.h"
+#include "space/http_connection.h"
 
-#include "http_server.h"
-#include "websocket_handshake.h"
+#include "space/http_server.h"
+#include "space/websocket_handshake.h"
 
 #include <QTcpSocket>
 #include <algorithm>

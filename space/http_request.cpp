@@ -1,4 +1,4 @@
-#include "http_request.h"
+#include "space/http_request.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "http_response.h"
+#include "space/http_response.h"
 
 #include <QJsonDocument>
 

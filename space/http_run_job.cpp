@@ -1,6 +1,6 @@
-#include "http_run_job.h"
+#include "space/http_run_job.h"
 
-#include "detached_task.h"
+#include "background/detached_task.h"
 
 #include <QJsonDocument>
 

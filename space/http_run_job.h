@@ -1,8 +1,8 @@
 #pragma once
 
-#include "http_server.h"
-#include "job_queue.h"
-#include "translation_job.h"
+#include "space/http_server.h"
+#include "space/job_queue.h"
+#include "space/translation_job.h"
 
 #include <QJsonArray>
 #include <QPointer>

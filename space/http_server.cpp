@@ -1,6 +1,6 @@
-#include "http_server.h"
+#include "space/http_server.h"
 
-#include "http_connection.h"
+#include "space/http_connection.h"
 
 #include <QSocketNotifier>
 #include <QTcpSocket>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_request.h"
-#include "http_response.h"
+#include "space/http_request.h"
+#include "space/http_response.h"
 
 #include <QHash>
 #include <QObject>

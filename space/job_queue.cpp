@@ -1,4 +1,4 @@
-#include "job_queue.h"
+#include "space/job_queue.h"
 
 void JobQueue::join(QueuedJob* job) {
     m_jobs.append({job});

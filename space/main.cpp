@@ -1,8 +1,8 @@
-#include "detached_task.h"
-#include "echo_engine.h"
-#include "space_server.h"
+#include "background/detached_task.h"
+#include "space/echo_engine.h"
+#include "space/space_server.h"
 #ifdef ZARNU_HAVE_OFFLINE_ENGINE
-#include "offline/offline_engine.h"
+#include "space/offline/offline_engine.h"
 #endif
 
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "multipart.h"
+#include "space/multipart.h"
 
 namespace multipart {
 namespace {

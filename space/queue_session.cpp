@@ -1,8 +1,8 @@
-#include "queue_session.h"
+#include "space/queue_session.h"
 
-#include "app_description.h"
-#include "detached_task.h"
-#include "generation.h"
+#include "space/app_description.h"
+#include "background/detached_task.h"
+#include "space/generation.h"
 
 #include <QJsonDocument>
 

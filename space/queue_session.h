@@ -1,8 +1,8 @@
 #pragma once
 
-#include "job_queue.h"
-#include "translation_job.h"
-#include "websocket_connection.h"
+#include "space/job_queue.h"
+#include "space/translation_job.h"
+#include "space/websocket_connection.h"
 
 #include <QObject>
 #include <QTimer>

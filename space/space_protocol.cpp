@@ -1,4 +1,4 @@
-#include "space_protocol.h"
+#include "space/space_protocol.h"
 
 std::optional<SpaceProtocol> parseSpaceProtocol(const QString& name) {
     if (name == QLatin1String("ws"))

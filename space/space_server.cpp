@@ -1,9 +1,9 @@
-#include "space_server.h"
+#include "space/space_server.h"
 
-#include "app_description.h"
-#include "http_run_job.h"
-#include "multipart.h"
-#include "queue_session.h"
+#include "space/app_description.h"
+#include "space/http_run_job.h"
+#include "space/multipart.h"
+#include "space/queue_session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app_description.h"
-#include "engine.h"
-#include "file_store.h"
-#include "freed_memory.h"
-#include "http_server.h"
-#include "job_queue.h"
-#include "space_protocol.h"
-#include "stream_queue.h"
-#include "translation_job.h"
+#include "space/app_description.h"
+#include "space/engine.h"
+#include "space/file_store.h"
+#include "space/freed_memory.h"
+#include "space/http_server.h"
+#include "space/job_queue.h"
+#include "space/space_protocol.h"
+#include "space/stream_queue.h"
+#include "space/translation_job.h"
 
 #include <QObject>
 #include <QTimer>

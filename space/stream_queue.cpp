@@ -1,8 +1,8 @@
-#include "stream_queue.h"
+#include "space/stream_queue.h"
 
-#include "app_description.h"
-#include "detached_task.h"
-#include "generation.h"
+#include "space/app_description.h"
+#include "background/detached_task.h"
+#include "space/generation.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "event_stream.h"
-#include "http_server.h"
-#include "job_queue.h"
-#include "space_protocol.h"
-#include "translation_job.h"
+#include "space/event_stream.h"
+#include "space/http_server.h"
+#include "space/job_queue.h"
+#include "space/space_protocol.h"
+#include "space/translation_job.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "translation_job.h"
+#include "space/translation_job.h"
 
-#include "app_description.h"
+#include "space/app_description.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine.h"
-#include "file_store.h"
+#include "space/engine.h"
+#include "space/file_store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "websocket_connection.h"
+#include "space/websocket_connection.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "websocket_frames.h"
+#include "space/websocket_frames.h"
 
 #include <QObject>
 #include <QTimer>

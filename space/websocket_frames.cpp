@@ -1,4 +1,4 @@
-#include "websocket_frames.h"
+#include "space/websocket_frames.h"
 
 #include <QStringDecoder>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "websocket_handshake.h"
+#include "space/websocket_handshake.h"
 
 #include <QCryptographicHash>
 

@@ -1,7 +1,8 @@
-#include "application.h"
+#include "src/application.h"
 
-#include "identity.h"
-#include "main_window.h"
+#include "preferences/identity.h"
+#include "src/main_window.h"
+#include "src/program.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -40,9 +41,10 @@ void runApplication(QGuiApplication& app, const QUrl& page) {
     QGuiApplication::setDesktopFileName(identity::identifier);
 
     // Never destroyed: see endProcess.
+    auto* program = new Program;
     auto* engine = new QQmlApplicationEngine;
     try {
-        openMainWindow(*engine, page);
+        program->openMainWindow(*engine, page);
     } catch (const StartupError& error) {
         std::fprintf(stderr, "An error occurred while running the application:\n%s\n",
                      error.what());

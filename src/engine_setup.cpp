@@ -1,4 +1,4 @@
-#include "engine_setup.h"
+#include "src/engine_setup.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>

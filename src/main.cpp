@@ -1,7 +1,7 @@
-#include "application.h"
-#include "first_frame.h"
-#include "identity.h"
-#include "main_window.h"
+#include "src/application.h"
+#include "background/first_frame.h"
+#include "preferences/identity.h"
+#include "src/main_window.h"
 
 #include <QGuiApplication>
 #include <cstdio>

@@ -1,14 +1,14 @@
-#include "main_window.h"
+#include "src/main_window.h"
 
-#include "edge_resizer.h"
-#include "engine_setup.h"
-#include "first_frame.h"
-#include "window_host.h"
+#include "ui/window/edge_resizer.h"
+#include "src/engine_setup.h"
+#include "background/first_frame.h"
+#include "ui/window/window_host.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
-QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QUrl& page) {
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, WindowHost& host, const QUrl& page) {
     prepareEngine(engine);
     // The load's messages are kept: on failure they are the cause, on success they are passed on.
     engine.setOutputWarningsToStandardError(false);
@@ -39,7 +39,7 @@ QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QUrl& page) {
     window->setTitle(window_record::title);
     window->setFlags(Qt::Window | Qt::FramelessWindowHint);
     window->resize(window_record::size);
-    WindowHost::addWindow(window_record::label, window);
+    host.addWindow(window_record::label, window);
     EdgeResizer::install(window);
     // frameSwapped comes from the render thread; the work that waited runs on the GUI thread.
     QObject::connect(window, &QQuickWindow::frameSwapped, window, &first_frame::shown,

@@ -7,6 +7,7 @@
 
 class QQmlApplicationEngine;
 class QQuickWindow;
+class WindowHost;
 
 // The one main window's record, fixed at build time. The size is that of the client area in
 // device-independent pixels; the window system places the window.
@@ -26,7 +27,7 @@ public:
 };
 
 // Loads `page` (a QML Window) into `engine`, applies the window record, makes the window
-// reachable through WindowHost as "main", installs edge resizing and shows it; its first frame
+// reachable through `host` as "main", installs edge resizing and shows it; its first frame
 // releases the start-up work that waited for it (first_frame.h). Throws StartupError with the
 // QML errors when the page cannot be loaded.
-QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, const QUrl& page = mainPage);
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, WindowHost& host, const QUrl& page);

@@ -1,6 +1,6 @@
-#include "call_arguments.h"
+#include "tools/call_arguments.h"
 
-#include "file_value.h"
+#include "client/file_value.h"
 
 #include <QCommandLineParser>
 #include <QFile>

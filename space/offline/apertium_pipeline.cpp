@@ -1,6 +1,6 @@
-#include "apertium_pipeline.h"
+#include "space/offline/apertium_pipeline.h"
 
-#include "engine.h"
+#include "space/engine.h"
 
 #include <QCoroProcess>
 #include <QCoroSignal>

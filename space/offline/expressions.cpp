@@ -1,4 +1,4 @@
-#include "expressions.h"
+#include "space/offline/expressions.h"
 
 #include <QList>
 #include <QRegularExpression>

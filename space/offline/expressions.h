@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apertium_pipeline.h"
+#include "space/offline/apertium_pipeline.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "language_routes.h"
+#include "space/offline/language_routes.h"
 
-#include "engine.h"
+#include "space/engine.h"
 
 #include <QHash>
 

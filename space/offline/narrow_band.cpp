@@ -1,4 +1,4 @@
-#include "narrow_band.h"
+#include "space/offline/narrow_band.h"
 
 #include <algorithm>
 #include <array>

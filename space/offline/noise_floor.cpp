@@ -1,4 +1,4 @@
-#include "noise_floor.h"
+#include "space/offline/noise_floor.h"
 
 #include <algorithm>
 #include <random>

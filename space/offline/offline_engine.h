@@ -1,9 +1,9 @@
 #pragma once
 
-#include "apertium_pipeline.h"
-#include "engine.h"
-#include "speech_recogniser.h"
-#include "speech_synthesiser.h"
+#include "space/offline/apertium_pipeline.h"
+#include "space/engine.h"
+#include "space/offline/speech_recogniser.h"
+#include "space/offline/speech_synthesiser.h"
 
 #include <QString>
 #include <map>

@@ -1,7 +1,7 @@
-#include "speech_recogniser.h"
+#include "space/offline/speech_recogniser.h"
 
-#include "narrow_band.h"
-#include "noise_floor.h"
+#include "space/offline/narrow_band.h"
+#include "space/offline/noise_floor.h"
 
 #include <QFile>
 #include <QTemporaryFile>

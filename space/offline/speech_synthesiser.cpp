@@ -1,6 +1,6 @@
-#include "speech_synthesiser.h"
+#include "space/offline/speech_synthesiser.h"
 
-#include "engine.h"
+#include "space/engine.h"
 
 #include <espeak-ng/speak_lib.h>
 

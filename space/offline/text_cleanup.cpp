@@ -1,4 +1,4 @@
-#include "text_cleanup.h"
+#include "space/offline/text_cleanup.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,7 +1,7 @@
 import QtQuick
 import Zarnu.Frame
 import Zarnu.Theme
-import Zarnu.Host
+import Zarnu.Window
 
 // Shown in the whole window, without the frame, when drawing the frame or a screen failed: names
 // the failure, leads back home and closes the program. Dark in both themes. Its background moves

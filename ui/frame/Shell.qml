@@ -1,6 +1,6 @@
 import QtQuick
 import Zarnu.Frame
-import Zarnu.Settings
+import Zarnu.Program
 
 // What the main window shows: the frame with the screen of the current place, or, when drawing
 // them failed, the error screen in the whole window.

@@ -1,6 +1,6 @@
 import QtQuick
 import Zarnu.Theme
-import Zarnu.Host
+import Zarnu.Window
 
 // The window's own title bar: the logo and product word, the empty stretch that moves the window,
 // and the minimize, maximize / restore and close buttons.

@@ -1,7 +1,7 @@
 import QtQuick
 import Zarnu.Theme
 import Zarnu.Settings
-import Zarnu.Service
+import Zarnu.Program
 
 // The sixth row of the settings screen: which service translates. "Other Space…" opens a text
 // field under the row for an address or hub id, checked as it is typed; once confirmed it is

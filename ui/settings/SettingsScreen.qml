@@ -2,7 +2,7 @@ import QtQuick
 import Zarnu.Settings
 import Zarnu.Frame
 import Zarnu.Theme
-import Zarnu.Service
+import Zarnu.Program
 
 // The settings screen: a header with the back arrow to the record screen and seven rows, each a
 // label over a picker that changes one of the stored choices at once. The language pickers list

@@ -1,4 +1,4 @@
-#include "box_shadow.h"
+#include "ui/theme/box_shadow.h"
 
 #include <QPainter>
 #include <QQuickWindow>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "box_shadow_painting.h"
-#include "painted_layer.h"
+#include "ui/theme/box_shadow_painting.h"
+#include "ui/theme/painted_layer.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,6 +1,6 @@
-#include "box_shadow_painting.h"
+#include "ui/theme/box_shadow_painting.h"
 
-#include "image_blur.h"
+#include "ui/theme/image_blur.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "colour_mix.h"
+#include "ui/theme/colour_mix.h"
 
 #include <algorithm>
 #include <cmath>

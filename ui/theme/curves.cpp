@@ -1,4 +1,4 @@
-#include "curves.h"
+#include "ui/theme/curves.h"
 
 #include <QPointF>
 #include <map>

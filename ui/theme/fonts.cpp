@@ -1,6 +1,6 @@
-#include "fonts.h"
+#include "ui/theme/fonts.h"
 
-#include "first_frame.h"
+#include "background/first_frame.h"
 
 #include <QByteArray>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "image_blur.h"
+#include "ui/theme/image_blur.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "painted_layer.h"
+#include "ui/theme/painted_layer.h"
 
 PaintedLayer::PaintedLayer(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);

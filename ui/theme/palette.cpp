@@ -1,4 +1,4 @@
-#include "palette.h"
+#include "ui/theme/palette.h"
 
 #include <cmath>
 #include <map>

@@ -1,4 +1,4 @@
-#include "path_icon.h"
+#include "ui/theme/path_icon.h"
 
 #include <QPainter>
 

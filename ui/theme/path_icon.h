@@ -1,6 +1,6 @@
 #pragma once
 
-#include "painted_layer.h"
+#include "ui/theme/painted_layer.h"
 
 #include <QColor>
 #include <QSvgRenderer>

@@ -1,4 +1,4 @@
-#include "spring.h"
+#include "ui/theme/spring.h"
 
 #include <QQmlProperty>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spring_math.h"
+#include "ui/theme/spring_math.h"
 
 #include <QAbstractAnimation>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "spring_math.h"
+#include "ui/theme/spring_math.h"
 
 #include <cmath>
 

@@ -1,10 +1,11 @@
-#include "theme.h"
+#include "ui/theme/theme.h"
 
-#include "colour_mix.h"
-#include "curves.h"
-#include "fonts.h"
-#include "palette.h"
-#include "spring_math.h"
+#include "ui/theme/colour_mix.h"
+#include "ui/theme/curves.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/spring_math.h"
+#include "ui/program/engine_parts.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,14 +25,9 @@ void loadFontsAtStart() {
 
 Q_COREAPP_STARTUP_FUNCTION(loadFontsAtStart)
 
-Theme* Theme::instance() {
-    static Theme* theme = new Theme;
-    return theme;
-}
-
-Theme* Theme::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
+Theme* Theme::create(QQmlEngine* engine, QJSEngine*) {
+    Theme* given = engine_parts::take<Theme>(engine);
+    return given ? given : new Theme;
 }
 
 bool Theme::loadFonts() {

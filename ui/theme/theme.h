@@ -9,7 +9,8 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The shared look: the dark-mode switch, the named colours of the palette, the frame's colours,
+// The shared look, one for the program (QML's singleton is the one the program handed to its
+// engine, or else a dark one of the engine's own): the dark-mode switch, the named colours of the palette, the frame's colours,
 // the typeface, the named curves and the default motion.
 class Theme : public QObject {
     Q_OBJECT
@@ -33,8 +34,8 @@ public:
     static constexpr int lineHeight() { return 24; }
     static constexpr int colourChangeDuration() { return 150; }
 
-    static Theme* instance();
-    static Theme* create(QQmlEngine*, QJSEngine*);
+    explicit Theme(QObject* parent = nullptr) : QObject(parent) {}
+    static Theme* create(QQmlEngine* engine, QJSEngine*);
 
     // Registers every carried Roboto face now and makes Roboto 16 px the default font. When the
     // application object is made, the default font and the first frame's face come by themselves,
@@ -64,7 +65,6 @@ signals:
     void darkChanged();
 
 private:
-    explicit Theme(QObject* parent = nullptr) : QObject(parent) {}
     // Not offered to QML: a binding would not see the flag read inside a call and would keep its
     // first answer, so QML chooses with `Theme.dark ? darkValue : lightValue`.
     QColor pair(const QColor& light, const QColor& dark) const { return m_dark ? dark : light; }

@@ -1,17 +1,12 @@
-#include "window_cover.h"
+#include "ui/theme/window_cover.h"
 
-#include "x11_cover_events.h"
+#include "ui/theme/x11_cover_events.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 
 WindowCover::WindowCover(QQuickItem* item) : QObject(item) {
     connect(item, &QQuickItem::windowChanged, this, &WindowCover::follow);
-    connect(&X11CoverEvents::instance(), &X11CoverEvents::coverChanged, this,
-            [this](QWindow* window) {
-                if (window == m_window)
-                    update();
-            });
     follow(item->window());
 }
 
@@ -21,14 +16,16 @@ WindowCover* WindowCover::qmlAttachedProperties(QObject* object) {
 }
 
 void WindowCover::follow(QQuickWindow* window) {
-    m_window = window;
-    if (window)
-        X11CoverEvents::instance().watch(window);
+    if (m_events)
+        disconnect(m_events, nullptr, this, nullptr);
+    m_events = window ? &X11CoverEvents::of(window) : nullptr;
+    if (m_events)
+        connect(m_events, &X11CoverEvents::coverChanged, this, &WindowCover::update);
     update();
 }
 
 void WindowCover::update() {
-    const bool now = m_window && X11CoverEvents::instance().covered(m_window);
+    const bool now = m_events && m_events->covered();
     if (now == m_covered)
         return;
     m_covered = now;

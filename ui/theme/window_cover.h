@@ -6,6 +6,7 @@
 
 class QQuickItem;
 class QQuickWindow;
+class X11CoverEvents;
 
 // Whether an item's window is fully covered by other windows, so that motion no one can see can
 // hold still: `WindowCover.covered`, attached to any item. Only X11 tells (see X11CoverEvents);
@@ -32,6 +33,7 @@ private:
     void follow(QQuickWindow* window);
     void update();
 
-    QPointer<QQuickWindow> m_window;
+    // The window's cover events; they go with the window.
+    QPointer<X11CoverEvents> m_events;
     bool m_covered = false;
 };

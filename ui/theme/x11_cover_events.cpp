@@ -1,4 +1,4 @@
-#include "x11_cover_events.h"
+#include "ui/theme/x11_cover_events.h"
 
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
@@ -20,44 +20,50 @@ xcb_connection_t* x11Connection() {
 
 } // namespace
 
-X11CoverEvents& X11CoverEvents::instance() {
-    static X11CoverEvents* events = [] {
-        auto* created = new X11CoverEvents;
-        created->setParent(qGuiApp);
-        qGuiApp->installNativeEventFilter(created);
-        return created;
-    }();
-    return *events;
+X11CoverEvents& X11CoverEvents::of(QWindow* window) {
+    auto* events = window->findChild<X11CoverEvents*>(QString(), Qt::FindDirectChildrenOnly);
+    return events ? *events : *new X11CoverEvents(window);
 }
 
-void X11CoverEvents::watch(QWindow* window) {
+X11CoverEvents::X11CoverEvents(QWindow* window) : QObject(window), m_window(window) {
+    qGuiApp->installNativeEventFilter(this);
     window->installEventFilter(this);
     if (window->handle())
-        askForVisibility(window);
+        askForVisibility();
 }
 
-bool X11CoverEvents::covered(const QWindow* window) const {
-    return window->handle() && m_covered.contains(window->winId());
+X11CoverEvents::~X11CoverEvents() {
+    qGuiApp->removeNativeEventFilter(this);
 }
 
-bool X11CoverEvents::eventFilter(QObject* watched, QEvent* event) {
+bool X11CoverEvents::covered() const {
+    return m_covered;
+}
+
+void X11CoverEvents::setCovered(bool covered) {
+    if (covered == m_covered)
+        return;
+    m_covered = covered;
+    emit coverChanged();
+}
+
+bool X11CoverEvents::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::PlatformSurface) {
-        auto* window = static_cast<QWindow*>(watched);
         const auto change = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType();
         if (change == QPlatformSurfaceEvent::SurfaceCreated)
-            askForVisibility(window);
-        else if (m_covered.remove(window->winId()))
-            emit coverChanged(window);
+            askForVisibility();
+        else
+            setCovered(false);
     }
     return false;
 }
 
-void X11CoverEvents::askForVisibility([[maybe_unused]] QWindow* window) {
+void X11CoverEvents::askForVisibility() {
 #ifdef ZARNU_X11_COVER
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
-    const auto id = xcb_window_t(window->winId());
+    const auto id = xcb_window_t(m_window->winId());
     // The mask replaces the window's whole mask: keep what Qt asked for.
     xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, id), nullptr);
@@ -79,19 +85,8 @@ bool X11CoverEvents::nativeEventFilter([[maybe_unused]] const QByteArray& eventT
     if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY)
         return false;
     const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
-    const quintptr id = visibility->window;
-    bool changed = false;
-    if (visibility->state == XCB_VISIBILITY_FULLY_OBSCURED) {
-        changed = !m_covered.contains(id);
-        m_covered.insert(id);
-    } else {
-        changed = m_covered.remove(id);
-    }
-    if (!changed)
-        return false;
-    for (QWindow* window : QGuiApplication::allWindows())
-        if (window->handle() && window->winId() == id)
-            emit coverChanged(window);
+    if (m_window->handle() && visibility->window == xcb_window_t(m_window->winId()))
+        setCovered(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
 #endif
     return false;
 }

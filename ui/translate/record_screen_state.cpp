@@ -1,16 +1,18 @@
-#include "record_screen_state.h"
+#include "ui/translate/record_screen_state.h"
 
 #include "audio/audio_platform.h"
-#include "detached_task.h"
-#include "file_value.h"
+#include "background/detached_task.h"
+#include "client/file_value.h"
 #include "preferences/preferences.h"
-#include "service_error.h"
-#include "status_text.h"
-#include "translated_audio_player.h"
-#include "translation_service.h"
+#include "service/service_error.h"
+#include "ui/translate/status_text.h"
+#include "audio/translated_audio_player.h"
+#include "service/translation_service.h"
+#include "ui/program/engine_parts.h"
 
 #include <QDebug>
 #include <QPointer>
+#include <QQmlEngine>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -34,17 +36,35 @@ QCoro::Task<std::optional<AudioBlob>> readBack(AudioPlatform& platform, QString 
 
 } // namespace
 
-RecordScreenState::RecordScreenState(QObject* parent)
-    : RecordScreenState(AudioPlatform::current(), *Preferences::instance(),
-                        *TranslationService::instance(), parent) {}
-
-RecordScreenState::RecordScreenState(AudioPlatform& platform, Preferences& preferences,
-                                     TranslationService& service, QObject* parent)
-    : QObject(parent), m_platform(platform), m_preferences(preferences), m_service(service) {
+RecordScreenState::RecordScreenState(QObject* parent) : QObject(parent) {
     // A precise clock: a coarse one may drift by a twentieth over a minute.
     m_clock.setTimerType(Qt::PreciseTimer);
     m_clock.setInterval(std::chrono::seconds(1));
     connect(&m_clock, &QTimer::timeout, this, &RecordScreenState::tick);
+}
+
+RecordScreenState::RecordScreenState(AudioPlatform& platform, Preferences& preferences,
+                                     TranslationService& service, QObject* parent)
+    : RecordScreenState(parent) {
+    use(platform, preferences, service);
+}
+
+void RecordScreenState::classBegin() {
+    const QQmlEngine* engine = qmlEngine(this);
+    auto* platform = engine_parts::take<AudioPlatform>(engine);
+    auto* preferences = engine_parts::take<Preferences>(engine);
+    auto* service = engine_parts::take<TranslationService>(engine);
+    if (platform && preferences && service)
+        use(*platform, *preferences, *service);
+    else
+        qCritical() << "The record screen was made without the program's parts";
+}
+
+void RecordScreenState::use(AudioPlatform& platform, Preferences& preferences,
+                            TranslationService& service) {
+    m_platform = &platform;
+    m_preferences = &preferences;
+    m_service = &service;
     connect(&preferences, &Preferences::fromLanguageChanged, this,
             &RecordScreenState::languagePairChanged);
     connect(&preferences, &Preferences::toLanguageChanged, this,
@@ -86,14 +106,16 @@ QString RecordScreenState::statusText() const {
         return m_failure.isEmpty() ? statustext::recording(m_elapsed)
                                    : statustext::recording(m_elapsed) + u'\n' + m_failure;
     if (m_loading)
-        return statustext::progress(m_service.stage(), m_service.hubStage(),
-                                    m_service.queuePosition(), m_service.queueSize(),
-                                    m_service.eta());
+        return statustext::progress(m_service->stage(), m_service->hubStage(),
+                                    m_service->queuePosition(), m_service->queueSize(),
+                                    m_service->eta());
     return m_failure;
 }
 
 QString RecordScreenState::languagePair() const {
-    return m_preferences.fromLanguage() + QStringLiteral(" → ") + m_preferences.toLanguage();
+    if (!m_preferences)
+        return {};
+    return m_preferences->fromLanguage() + QStringLiteral(" → ") + m_preferences->toLanguage();
 }
 
 QString RecordScreenState::resultLocation() const {
@@ -101,7 +123,7 @@ QString RecordScreenState::resultLocation() const {
 }
 
 void RecordScreenState::press() {
-    if (m_loading || m_opening)
+    if (!m_platform || m_loading || m_opening)
         return;
     if (recording())
         stopRecording();
@@ -113,7 +135,7 @@ void RecordScreenState::cancel() {
     if (!m_loading)
         return;
     m_cancelRequested = true;
-    m_service.cancel();
+    m_service->cancel();
 }
 
 void RecordScreenState::replay() {
@@ -137,13 +159,13 @@ void RecordScreenState::showFailure(const QString& sentence) {
 
 QCoro::Task<void> RecordScreenState::startRecording() {
     QPointer<RecordScreenState> self(this);
-    AudioPlatform& platform = m_platform;
+    AudioPlatform& platform = *m_platform;
     m_opening = true;
     showFailure(QString());
     std::shared_ptr<AudioCapture> capture;
     std::optional<AudioError> refused;
     // Named: GCC 12 mishandles temporaries inside the awaited expression.
-    const QString microphone = m_preferences.microphone();
+    const QString microphone = m_preferences->microphone();
     try {
         capture = co_await platform.openCapture(microphone);
     } catch (const AudioError& error) {
@@ -225,17 +247,17 @@ void RecordScreenState::recorderStopped(AudioRecorder* recorder, const QList<QBy
         return;
     const AudioBlob recording =
         AudioPlatform::join(pieces, QLatin1String(AudioRecorder::mediaType));
-    startDetached(translate(m_platform.makeLocator(recording)),
+    startDetached(translate(m_platform->makeLocator(recording)),
                   QStringLiteral("Translating a recording failed"));
 }
 
 QCoro::Task<void> RecordScreenState::translate(QString locator) {
     // The request outlives the screen if need be; only its result needs the screen.
     QPointer<RecordScreenState> self(this);
-    AudioPlatform& platform = m_platform;
-    Preferences& preferences = m_preferences;
-    QPointer<TranslationService> service(&m_service);
-    const bool onThisComputer = m_service.target().local != nullptr;
+    AudioPlatform& platform = *m_platform;
+    Preferences& preferences = *m_preferences;
+    QPointer<TranslationService> service(m_service);
+    const bool onThisComputer = m_service->target().local != nullptr;
     m_cancelRequested = false;
     setLoading(true);
     // Named: GCC 12 mishandles temporaries inside the awaited expression.
@@ -306,6 +328,6 @@ void RecordScreenState::showResult(const Translation& translation) {
         m_player->setSource(translation.speech);
     else
         m_player =
-            std::make_unique<TranslatedAudioPlayer>(m_platform, m_preferences, translation.speech);
+            std::make_unique<TranslatedAudioPlayer>(*m_platform, *m_preferences, translation.speech);
     emit resultLocationChanged();
 }

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -24,8 +25,9 @@ struct Translation;
 // it failed; failures also go to the log. Created with the screen and dropped with it: a
 // recording still running is never sent, and a request still running finishes without playing
 // its result.
-class RecordScreenState : public QObject {
+class RecordScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY visibleStateChanged)
     // "loading", "recording" or "idle", the loading flag first.
@@ -46,11 +48,15 @@ class RecordScreenState : public QObject {
     Q_PROPERTY(QString recognisedText READ recognisedText NOTIFY resultLocationChanged)
 
 public:
-    // The program's audio platform, preferences and translation service.
+    // Made by QML: on the audio platform, preferences and translation service the program handed
+    // to the engine.
     explicit RecordScreenState(QObject* parent = nullptr);
     RecordScreenState(AudioPlatform& platform, Preferences& preferences,
                       TranslationService& service, QObject* parent = nullptr);
     ~RecordScreenState() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool recording() const { return m_activeRecorder != nullptr; }
     bool loading() const { return m_loading; }
@@ -83,6 +89,7 @@ signals:
     void languagePairChanged();
 
 private:
+    void use(AudioPlatform& platform, Preferences& preferences, TranslationService& service);
     QCoro::Task<void> startRecording();
     void stopRecording();
     void tick();
@@ -94,9 +101,9 @@ private:
     // Takes the last result off the screen: its text, and its player with the replay button.
     void dropResult();
 
-    AudioPlatform& m_platform;
-    Preferences& m_preferences;
-    TranslationService& m_service;
+    AudioPlatform* m_platform = nullptr;
+    Preferences* m_preferences = nullptr;
+    TranslationService* m_service = nullptr;
     bool m_loading = false;
     bool m_opening = false;
     bool m_cancelRequested = false;

@@ -1,4 +1,4 @@
-#include "status_text.h"
+#include "ui/translate/status_text.h"
 
 #include "audio/audio_error.h"
 

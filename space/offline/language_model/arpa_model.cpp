@@ -1,4 +1,4 @@
-#include "arpa_model.h"
+#include "space/offline/language_model/arpa_model.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // zarnu-language-model CORPUS.txt MODEL.lm: the trigram model of a corpus's sentences in ARPA
 // form, made while the program is built so that the engine only has to read it.
-#include "arpa_model.h"
-#include "everyday_corpus.h"
+#include "space/offline/language_model/arpa_model.h"
+#include "space/offline/language_model/everyday_corpus.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "everyday_corpus.h"
+#include "space/offline/language_model/everyday_corpus.h"
 
 QStringList corpusSentences(const QString& text) {
     QStringList sentences;

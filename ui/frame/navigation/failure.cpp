@@ -1,4 +1,4 @@
-#include "failure.h"
+#include "ui/frame/navigation/failure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "history.h"
+#include "ui/frame/navigation/history.h"
 
 void History::visit(const QString& place) {
     if (place == current())

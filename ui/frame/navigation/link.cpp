@@ -1,6 +1,6 @@
-#include "link.h"
+#include "ui/frame/navigation/link.h"
 
-#include "navigation.h"
+#include "ui/frame/navigation/navigation.h"
 
 #include <QCursor>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
-#include "navigation.h"
+#include "ui/frame/navigation/navigation.h"
 
-#include "places.h"
-#include "screen_table.h"
+#include "ui/frame/navigation/places.h"
+#include "ui/frame/navigation/screen_table.h"
 
 #include <QDebug>
 #include <QQmlComponent>

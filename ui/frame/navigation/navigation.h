@@ -1,7 +1,7 @@
 #pragma once
 
-#include "failure.h"
-#include "history.h"
+#include "ui/frame/navigation/failure.h"
+#include "ui/frame/navigation/history.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "places.h"
+#include "ui/frame/navigation/places.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "screen_loader.h"
+#include "ui/frame/navigation/screen_loader.h"
 
-#include "navigation.h"
+#include "ui/frame/navigation/navigation.h"
 
 #include <QJsonObject>
 #include <QQmlComponent>

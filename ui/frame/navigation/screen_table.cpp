@@ -1,4 +1,4 @@
-#include "screen_table.h"
+#include "ui/frame/navigation/screen_table.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "places.h"
+#include "ui/frame/navigation/places.h"
 
 #include <QUrl>
 

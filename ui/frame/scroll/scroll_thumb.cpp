@@ -1,6 +1,6 @@
-#include "scroll_thumb.h"
+#include "ui/frame/scroll/scroll_thumb.h"
 
-#include "thumb_geometry.h"
+#include "ui/frame/scroll/thumb_geometry.h"
 
 double ScrollThumb::length() const {
     return thumb::place(m_track, m_viewport, m_content, m_offset).length;

@@ -1,4 +1,4 @@
-#include "thumb_geometry.h"
+#include "ui/frame/scroll/thumb_geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "list_placement.h"
+#include "ui/settings/picker/list_placement.h"
 
 #include <algorithm>
 

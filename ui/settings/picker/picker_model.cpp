@@ -1,7 +1,7 @@
-#include "picker_model.h"
+#include "ui/settings/picker/picker_model.h"
 
-#include "list_placement.h"
-#include "type_ahead.h"
+#include "ui/settings/picker/list_placement.h"
+#include "ui/settings/picker/type_ahead.h"
 
 #include <QFontMetricsF>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "type_ahead.h"
+#include "ui/settings/picker/type_ahead.h"
 
 #include <algorithm>
 

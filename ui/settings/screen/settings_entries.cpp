@@ -1,4 +1,4 @@
-#include "settings_entries.h"
+#include "ui/settings/screen/settings_entries.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "disc_layer.h"
+#include "ui/translate/button/disc_layer.h"
 
 #include <QPainter>
 #include <QQuickWindow>

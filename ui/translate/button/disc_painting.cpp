@@ -1,6 +1,6 @@
-#include "disc_painting.h"
+#include "ui/translate/button/disc_painting.h"
 
-#include "image_blur.h"
+#include "ui/theme/image_blur.h"
 
 #include <QPainter>
 #include <QRadialGradient>

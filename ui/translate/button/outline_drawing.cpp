@@ -1,4 +1,4 @@
-#include "outline_drawing.h"
+#include "ui/translate/button/outline_drawing.h"
 
 #include <QLineF>
 #include <QTransform>

@@ -1,6 +1,6 @@
-#include "outlined_icon.h"
+#include "ui/translate/button/outlined_icon.h"
 
-#include "svg_path.h"
+#include "ui/translate/button/svg_path.h"
 
 #include <QPainter>
 #include <QPen>

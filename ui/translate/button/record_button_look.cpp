@@ -1,6 +1,6 @@
-#include "record_button_look.h"
+#include "ui/translate/button/record_button_look.h"
 
-#include "palette.h"
+#include "ui/theme/palette.h"
 
 namespace recordbutton {
 

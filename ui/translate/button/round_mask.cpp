@@ -1,4 +1,4 @@
-#include "round_mask.h"
+#include "ui/translate/button/round_mask.h"
 
 bool RoundMask::contains(const QPointF& point) const {
     if (!m_item)

@@ -1,4 +1,4 @@
-#include "svg_path.h"
+#include "ui/translate/button/svg_path.h"
 
 #include <QChar>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tooltip_opening.h"
+#include "ui/translate/tooltip/tooltip_opening.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

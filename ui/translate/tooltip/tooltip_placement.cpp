@@ -1,4 +1,4 @@
-#include "tooltip_placement.h"
+#include "ui/translate/tooltip/tooltip_placement.h"
 
 #include <algorithm>
 #include <array>

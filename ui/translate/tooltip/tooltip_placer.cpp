@@ -1,4 +1,4 @@
-#include "tooltip_placer.h"
+#include "ui/translate/tooltip/tooltip_placer.h"
 
 #include <QQuickWindow>
 

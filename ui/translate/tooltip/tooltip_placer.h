@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tooltip_placement.h"
+#include "ui/translate/tooltip/tooltip_placement.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,0 +1,28 @@
+#include "audio/audio_platform.h"
+
+#include <QUuid>
+
+AudioBlob AudioPlatform::join(const QList<QByteArray>& pieces, const QString& mediaType) {
+    AudioBlob blob{{}, mediaType};
+    for (const QByteArray& piece : pieces)
+        blob.bytes += piece;
+    return blob;
+}
+
+QString AudioPlatform::makeLocator(const AudioBlob& blob) {
+    const QString locator =
+        QStringLiteral("blob:zarnu/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_locators.insert(locator, blob);
+    return locator;
+}
+
+QCoro::Task<LocatorResponse> AudioPlatform::readLocator(const QString& locator) {
+    const auto found = m_locators.constFind(locator);
+    if (found == m_locators.constEnd())
+        co_return LocatorResponse{false, QStringLiteral("Not Found"), {}};
+    co_return LocatorResponse{true, QStringLiteral("OK"), *found};
+}
+
+void AudioPlatform::releaseLocator(const QString& locator) {
+    m_locators.remove(locator);
+}
