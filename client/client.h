@@ -41,7 +41,6 @@ public:
            std::optional<QString> jwt);
 
     const QJsonObject& config() const { return m_config; }
-    const SpaceLocation& location() const { return m_location; }
     const QString& session_hash() const { return m_sessionHash; }
     const std::optional<QJsonObject>& api_info() const { return m_apiInfo; }
     const QMap<QString, int>& endpoints() const { return m_endpoints; }

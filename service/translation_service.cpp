@@ -190,7 +190,6 @@ QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
 }
 
 void TranslationService::connectionRecord(const QJsonObject& record) {
-    emit connectionStatus(record);
     const QString status = record.value("status").toString();
     m_recordStatus = status;
     const bool waking = status == QLatin1String("sleeping");
@@ -317,11 +316,6 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
             job.on("status", [self](const QJsonObject& event) {
                 if (self)
                     self->jobStatus(event);
-            });
-            job.on("log", [self](const QJsonObject& event) {
-                if (self)
-                    emit self->spaceLog(event.value("log").toString(),
-                                        event.value("level").toString());
             });
         };
         setStage(Stage::Translating);

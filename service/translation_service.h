@@ -114,10 +114,6 @@ public:
 signals:
     void progressChanged();
     void languagesChanged();
-    // Every connection status record the client reports (a sleeping or building Space).
-    void connectionStatus(const QJsonObject& record);
-    // A message the Space logged while it worked ("info", "warning").
-    void spaceLog(const QString& message, const QString& level);
     void connectionSettled();
     void requestSettled();
 

@@ -23,9 +23,6 @@ QString gradioVersion(SpaceProtocol protocol, bool prefixed);
 inline bool usesFileData(SpaceProtocol protocol) {
     return protocol != SpaceProtocol::WebSocket;
 }
-inline bool sharesStream(SpaceProtocol protocol) {
-    return protocol >= SpaceProtocol::SseV1;
-}
 inline bool sendsEdits(SpaceProtocol protocol) {
     return protocol >= SpaceProtocol::SseV2;
 }

@@ -1,7 +1,8 @@
-#include "engine_setup.h"
-#include "theme.h"
-#include "window_checks.h"
-#include "window_host.h"
+#include "src/engine_setup.h"
+#include "tests/support/window_checks.h"
+#include "ui/program/engine_parts.h"
+#include "ui/theme/theme.h"
+#include "ui/window/window_host.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -55,8 +56,12 @@ class FrameWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        engine_parts::give(m_engine, &m_theme);
+        engine_parts::give(m_engine, &m_host);
+    }
     void init() {
-        Theme::instance()->setDark(true);
+        m_theme.setDark(true);
         prepareEngine(m_engine);
         QQmlComponent component(&m_engine);
         component.setData(windowQml, QUrl("qrc:/frame_window_test.qml"));
@@ -69,7 +74,7 @@ private slots:
     }
     void cleanup() {
         m_window.reset();
-        Theme::instance()->setDark(true);
+        m_theme.setDark(true);
     }
 
     void darkFrameAtStart() {
@@ -98,7 +103,7 @@ private slots:
 
     void lightColours() {
         item("frame.screenItem")->setVisible(false);
-        Theme::instance()->setDark(false);
+        m_theme.setDark(false);
         const QImage shot = m_window->grabWindow();
         keep(shot, "frame-light");
         QCOMPARE(colourAt(shot, {200, 16}), "#ffffff");  // title bar, light-50
@@ -137,7 +142,7 @@ private slots:
     void buttonHover() {
         QFETCH(bool, dark);
         QFETCH(QString, hovered);
-        Theme::instance()->setDark(dark);
+        m_theme.setDark(dark);
         const QString bar = colourAt(m_window->grabWindow(), {200, 16});
         auto button = item("frame.titleBar.closeButton");
         const QPoint inside = button->mapToScene({4, 6}).toPoint();
@@ -154,7 +159,7 @@ private slots:
     // The maximize / restore button asks whether the window is maximized each time; a change
     // made elsewhere (here a double click on the drag region) keeps it in step.
     void maximizeAndRestore() {
-        WindowHost::addWindow("main", m_window.get());
+        m_host.addWindow("main", m_window.get());
         auto maximize = item("frame.titleBar.maximizeButton");
         const QPoint button = maximize->mapToScene({13, 14}).toPoint();
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button);
@@ -169,7 +174,7 @@ private slots:
     }
 
     void minimizeAndClose() {
-        WindowHost::addWindow("main", m_window.get());
+        m_host.addWindow("main", m_window.get());
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
                           item("frame.titleBar.minimizeButton")->mapToScene({13, 14}).toPoint());
         QTRY_VERIFY(m_window->windowStates() & Qt::WindowMinimized);
@@ -321,6 +326,9 @@ private:
         return found;
     }
 
+    // The parts the frame reaches, given to the engine; they outlive it.
+    Theme m_theme;
+    WindowHost m_host;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

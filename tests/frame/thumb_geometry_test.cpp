@@ -1,4 +1,4 @@
-#include "scroll/thumb_geometry.h"
+#include "ui/frame/scroll/thumb_geometry.h"
 
 #include <QTest>
 
@@ -20,10 +20,10 @@ private slots:
             << 568.0 << 56800.0 << 0.0 << 18.0 << 0.0;
         QTest::newRow("100 times as tall, at the end: the thumb reaches the track's end")
             << 568.0 << 56800.0 << 56232.0 << 18.0 << 548.0;
-        QTest::newRow("just over the minimum") << 568.0 << 17000.0 << 0.0 << 566 * 568 / 17000.0
-                                               << 0.0;
-        QTest::newRow("as tall as the area: the whole track") << 568.0 << 568.0 << 0.0 << 566.0
-                                                              << 0.0;
+        QTest::newRow("just over the minimum")
+            << 568.0 << 17000.0 << 0.0 << 566 * 568 / 17000.0 << 0.0;
+        QTest::newRow("as tall as the area: the whole track")
+            << 568.0 << 568.0 << 0.0 << 566.0 << 0.0;
         QTest::newRow("shorter than the area") << 568.0 << 100.0 << 0.0 << 566.0 << 0.0;
         QTest::newRow("scrolled past the top (overshoot) stays in the track")
             << 568.0 << 1136.0 << -40.0 << 283.0 << 0.0;

@@ -1,4 +1,4 @@
-#include "edge_band.h"
+#include "ui/window/edge_band.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The program's start-up and exit path around another page: page_runner PAGE_URL.
 // On the way out it saves one setting, as a module holding unsaved state would.
 
-#include "application.h"
+#include "src/application.h"
 
 #include <QGuiApplication>
 #include <QSettings>

@@ -2,7 +2,7 @@
 // with status 0 however its window is closed, and with 101 and the cause on standard error when
 // its window cannot be made.
 
-#include "window_checks.h"
+#include "tests/support/window_checks.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -2,9 +2,10 @@
 // host's operations, its drag region and its edge band. Runs at 100 % and, as a second test, at
 // 150 % scaling (QT_SCALE_FACTOR).
 
-#include "main_window.h"
-#include "window_host.h"
-#include "window_operations.h"
+#include "src/main_window.h"
+#include "ui/program/engine_parts.h"
+#include "ui/window/window_host.h"
+#include "ui/window/window_operations.h"
 
 #include <QCoro/QCoroTask>
 #include <QQmlApplicationEngine>
@@ -17,6 +18,8 @@
 class WindowTest : public QObject {
     Q_OBJECT
 
+    // The host the window's operations go through, as QML's WindowHost too; it outlives the engine.
+    WindowHost m_host;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 
@@ -28,10 +31,10 @@ class WindowTest : public QObject {
 
     // Catches the request's error inside a coroutine of its own: QCoro's waitFor() never returns
     // from a task that throws.
-    static QCoro::Task<> collect(QString label, QString operation, QVariantMap arguments,
-                                 Answer* answer) {
+    static QCoro::Task<> collect(WindowHost* host, QString label, QString operation,
+                                 QVariantMap arguments, Answer* answer) {
         try {
-            answer->result = co_await WindowHost::instance()->request(label, operation, arguments);
+            answer->result = co_await host->request(label, operation, arguments);
         } catch (const WindowHostError& error) {
             answer->error = QString::fromUtf8(error.what());
         }
@@ -42,7 +45,7 @@ class WindowTest : public QObject {
     Answer answer(const QString& operation, const QString& label = QStringLiteral("main"),
                   const QVariantMap& arguments = {}) {
         Answer answer;
-        auto task = collect(label, operation, arguments, &answer);
+        auto task = collect(&m_host, label, operation, arguments, &answer);
         if (!QTest::qWaitFor([&] { return answer.done; }, 5000))
             answer.error = QStringLiteral("no answer");
         return answer;
@@ -68,7 +71,9 @@ class WindowTest : public QObject {
 private slots:
     void initTestCase() {
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = openMainWindow(*m_engine, QUrl(QStringLiteral("qrc:/pages/DragWindow.qml")));
+        engine_parts::give(*m_engine, &m_host);
+        m_window =
+            openMainWindow(*m_engine, m_host, QUrl(QStringLiteral("qrc:/pages/DragWindow.qml")));
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
@@ -167,7 +172,7 @@ private slots:
         QMetaObject::invokeMethod(m_window, "listen", Q_ARG(QVariant, "ping"));
         QTRY_VERIFY(m_window->property("lastResult").toInt() > 0);
         const int id = m_window->property("lastResult").toInt();
-        QSignalSpy fromHost(WindowHost::instance(), &WindowHost::hostEvent);
+        QSignalSpy fromHost(&m_host, &WindowHost::hostEvent);
 
         ask("emit", "main", {{"event", "ping"}, {"payload", 7}});
         ask("emit", "main", {{"event", "other"}, {"payload", 8}});

@@ -1,6 +1,6 @@
-#include "navigation/failure.h"
-#include "navigation/history.h"
-#include "navigation/places.h"
+#include "ui/frame/navigation/failure.h"
+#include "ui/frame/navigation/history.h"
+#include "ui/frame/navigation/places.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

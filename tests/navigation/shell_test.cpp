@@ -2,14 +2,14 @@
 // the theme "light": navigation between places, links, the life of screens, and the error screen
 // that replaces the frame when a screen fails while it is made.
 
-#include "identity.h"
-#include "log_capture.h"
-#include "main_window.h"
-#include "navigation/navigation.h"
-#include "navigation/screen_table.h"
+#include "preferences/identity.h"
 #include "preferences/preferences.h"
-#include "theme.h"
-#include "window_checks.h"
+#include "src/program.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/window_checks.h"
+#include "ui/frame/navigation/navigation.h"
+#include "ui/frame/navigation/screen_table.h"
+#include "ui/theme/theme.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -20,6 +20,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -106,6 +107,7 @@ private:
     // Shows the error screen for a failing settings screen.
     void failSettingsScreen();
 
+    std::unique_ptr<Program> m_program;
     QQmlApplicationEngine* m_engine = nullptr;
     QQuickWindow* m_window = nullptr;
     Navigation* m_navigation = nullptr;
@@ -113,40 +115,44 @@ private:
 };
 
 void ShellTest::initTestCase() {
-    // Nothing may have read the preferences yet: they are read once, when first used.
+    // The program reads the preferences once, as it is made: they are stored before.
     QSettings stored(QSettings::NativeFormat, QSettings::UserScope, identity::identifier,
                      QStringLiteral("preferences"));
     QVERIFY(stored.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     stored.setValue("theme", "\"light\"");
     stored.sync();
-    Theme::instance()->setDark(true);
+    m_program = std::make_unique<Program>();
     m_log.emplace();
 
     m_engine = new QQmlApplicationEngine(this);
-    connect(m_engine, &QQmlApplicationEngine::objectCreated, this, [](QObject* object) {
+    Theme* theme = &m_program->theme();
+    connect(m_engine, &QQmlApplicationEngine::objectCreated, this, [theme](QObject* object) {
         auto* window = qobject_cast<QQuickWindow*>(object);
         if (!window)
             return;
         // Emitted on the render thread while the interface thread waits, so reading is safe.
         connect(
             window, &QQuickWindow::beforeSynchronizing, window,
-            [window] {
+            [window, theme] {
                 if (firstFrame.seen)
                     return;
                 firstFrame.seen = true;
-                firstFrame.dark = Theme::instance()->dark();
+                firstFrame.dark = theme->dark();
                 QQuickItem* frame = itemProperty(shellOf(window), "frame");
                 firstFrame.frameColour =
                     frame ? frame->property("color").value<QColor>() : QColor();
             },
             Qt::DirectConnection);
     });
-    m_window = openMainWindow(*m_engine);
+    m_window = m_program->openMainWindow(*m_engine);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     m_navigation = Navigation::of(m_engine);
 }
 
 void ShellTest::cleanupTestCase() {
+    // The window goes before the parts it shows.
+    delete m_engine;
+    m_program.reset();
     m_log.reset();
 }
 
@@ -176,7 +182,7 @@ void ShellTest::firstFrameHasTheStoredLightTheme() {
     QTRY_VERIFY(firstFrame.seen);
     QVERIFY(!firstFrame.dark);
     QCOMPARE(firstFrame.frameColour, Theme::color("light", 100));
-    QCOMPARE(Preferences::instance()->theme(), QStringLiteral("light"));
+    QCOMPARE(m_program->preferences().theme(), QStringLiteral("light"));
 
     const QImage shot = m_window->grabWindow();
     keep(shot, "start-light");
@@ -428,7 +434,7 @@ void ShellTest::errorScreenLayout_data() {
 
 void ShellTest::errorScreenLayout() {
     QFETCH(QString, theme);
-    Preferences::instance()->updateTheme(theme);
+    m_program->preferences().updateTheme(theme);
     failSettingsScreen();
     QQuickItem* screen = errorScreen();
     QQuickItem* heading = itemProperty(screen, "heading");
@@ -439,7 +445,7 @@ void ShellTest::errorScreenLayout() {
     QTest::qWait(300);
     const QImage shot = m_window->grabWindow();
     keep(shot, "error-screen-" + theme);
-    Preferences::instance()->updateTheme("light");
+    m_program->preferences().updateTheme("light");
 
     const QString background = Theme::color("dark", 950).name();
     for (const QPoint corner : {QPoint(1, 1), QPoint(398, 598), QPoint(1, 598), QPoint(200, 5)})

@@ -1,4 +1,4 @@
-#include "picker/list_placement.h"
+#include "ui/settings/picker/list_placement.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "languages/languages.h"
-#include "picker/picker_model.h"
+#include "ui/settings/picker/picker_model.h"
+#include "ui/settings/screen/languages.h"
 
 #include <QSignalSpy>
 #include <QTest>

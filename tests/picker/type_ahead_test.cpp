@@ -1,5 +1,5 @@
-#include "languages/languages.h"
-#include "picker/type_ahead.h"
+#include "ui/settings/picker/type_ahead.h"
+#include "ui/settings/screen/languages.h"
 
 #include <QTest>
 

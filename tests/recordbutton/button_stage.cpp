@@ -7,9 +7,10 @@
 //   zarnu_button_stage --grab FILE --at MS [--light] [--state S] [--change-to S --change-at MS]
 //       [--hover] [--tooltip]
 //       Steps the animations by hand, changes state at a moment, and saves the window at MS.
-#include "engine_setup.h"
-#include "stepped_clock.h"
-#include "theme.h"
+#include "src/engine_setup.h"
+#include "tests/theme/stepped_clock.h"
+#include "ui/program/engine_parts.h"
+#include "ui/theme/theme.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -50,7 +51,8 @@ int main(int argc, char* argv[]) {
                         {"hover", "Put the pointer over the button."},
                         {"tooltip", "Give the button keyboard focus, which opens its tooltip."}});
     options.process(app);
-    Theme::instance()->setDark(!options.isSet("light"));
+    Theme theme;
+    theme.setDark(!options.isSet("light"));
 
     const bool grabbing = options.isSet("grab");
     std::unique_ptr<SteppedClock> clock;
@@ -59,6 +61,7 @@ int main(int argc, char* argv[]) {
 
     QQmlEngine engine;
     prepareEngine(engine);
+    engine_parts::give(engine, &theme);
     QQmlComponent component(&engine, QUrl("qrc:/stage/ButtonStage.qml"),
                             QQmlComponent::PreferSynchronous);
     if (!component.isReady()) {

@@ -1,9 +1,9 @@
-#include "disc_painting.h"
-#include "outline_drawing.h"
-#include "record_button_look.h"
-#include "svg_path.h"
-#include "tooltip_opening.h"
-#include "tooltip_placement.h"
+#include "ui/translate/button/disc_painting.h"
+#include "ui/translate/button/outline_drawing.h"
+#include "ui/translate/button/record_button_look.h"
+#include "ui/translate/button/svg_path.h"
+#include "ui/translate/tooltip/tooltip_opening.h"
+#include "ui/translate/tooltip/tooltip_placement.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,7 @@
-#include "engine_setup.h"
-#include "stepped_clock.h"
-#include "theme.h"
+#include "src/engine_setup.h"
+#include "tests/theme/stepped_clock.h"
+#include "ui/program/engine_parts.h"
+#include "ui/theme/theme.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -71,9 +72,10 @@ private slots:
         qputenv("QSG_RENDER_LOOP", "basic");
     }
     void init() {
-        Theme::instance()->setDark(true);
+        m_theme.setDark(true);
         m_engine = std::make_unique<QQmlEngine>();
         prepareEngine(*m_engine);
+        engine_parts::give(*m_engine, &m_theme);
     }
     void cleanup() {
         m_root.reset();
@@ -163,7 +165,7 @@ private slots:
         QFETCH(QString, background);
         QFETCH(QString, text);
         const QString expectedBackground = background, expectedText = text;
-        Theme::instance()->setDark(dark);
+        m_theme.setDark(dark);
         QQuickWindow* window = show();
         innerButton()->forceActiveFocus(Qt::TabFocusReason);
         QQuickItem* pill = tooltipItem("background");
@@ -342,6 +344,7 @@ private:
         return object->property(name).value<QColor>().name();
     }
 
+    Theme m_theme;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_root;
 };

@@ -1,11 +1,11 @@
 // The language pair before the user has chosen one: taken from the system's language and what
 // the service offers, never stored, and given up for good once the user chooses.
-#include "first_start_languages.h"
-#include "language_defaults.h"
-#include "memory_storage.h"
+#include "preferences/first_start_languages.h"
 #include "preferences/preferences.h"
-#include "scripted_spaces.h"
-#include "translation_service.h"
+#include "service/language_defaults.h"
+#include "service/translation_service.h"
+#include "tests/routing/memory_storage.h"
+#include "tests/service/scripted_spaces.h"
 
 #include <QSignalSpy>
 #include <QTest>

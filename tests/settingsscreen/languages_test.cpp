@@ -1,4 +1,4 @@
-#include "languages/languages.h"
+#include "ui/settings/screen/languages.h"
 
 #include <QTest>
 

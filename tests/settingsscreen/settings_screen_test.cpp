@@ -1,16 +1,16 @@
 #include "audio/audio_platform.h"
-#include "engine_setup.h"
-#include "main_window.h"
-#include "navigation/navigation.h"
-#include "palette.h"
 #include "preferences/preferences.h"
 #include "preferences/settings_storage.h"
-#include "scripted_audio_platform.h"
-#include "scripted_spaces.h"
-#include "service_settings.h"
-#include "theme.h"
-#include "translation_service.h"
-#include "window_checks.h"
+#include "service/service_settings.h"
+#include "service/translation_service.h"
+#include "src/engine_setup.h"
+#include "src/program.h"
+#include "tests/audio/scripted_audio_platform.h"
+#include "tests/service/scripted_spaces.h"
+#include "tests/support/window_checks.h"
+#include "ui/frame/navigation/navigation.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/theme.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -49,10 +49,11 @@ class SettingsScreenTest : public QObject {
     Q_OBJECT
 
     ScriptedAudioPlatform& m_platform;
+    std::unique_ptr<Program> m_program;
     QQmlApplicationEngine* m_engine = nullptr;
     QQuickWindow* m_window = nullptr;
 
-    Preferences& preferences() { return *Preferences::instance(); }
+    Preferences& preferences() { return m_program->preferences(); }
     Navigation& navigation() { return *Navigation::of(m_engine); }
 
     QQuickItem* item(const QString& name) { return findItem(m_window->contentItem(), name); }
@@ -116,14 +117,20 @@ private slots:
                               {"audiooutput", "spk", "Speakers"},
                               {"audiooutput", "hp", "Headphones"},
                               {"audioinput", "usb-mic", "USB Microphone"}};
-        AudioPlatform::setCurrent(&m_platform);
+        m_program = std::make_unique<Program>(Program::Substitutes{.audio = &m_platform});
         m_engine = new QQmlApplicationEngine(this);
-        m_window = openMainWindow(*m_engine);
+        m_window = m_program->openMainWindow(*m_engine);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         m_window->requestActivate();
         // Routing after the first frame lists the devices and chooses none.
         QTRY_COMPARE(preferences().microphones().size(), 2);
         QCOMPARE(preferences().outputDevice(), "");
+    }
+
+    void cleanupTestCase() {
+        // The window goes before the parts it shows.
+        delete m_engine;
+        m_program.reset();
     }
 
     void firstStartShowsTheDefaults() {
@@ -159,7 +166,7 @@ private slots:
         QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 0));
         QVERIFY(!isOpen(picker));
         QCOMPARE(preferences().theme(), "light");
-        QVERIFY(!Theme::instance()->dark());
+        QVERIFY(!m_program->theme().dark());
         QCOMPARE(pixel(background), palette::color("light", 100));
         QCOMPARE(shown("ThemePicker"), "light");
         keep(m_window, "settings-light");
@@ -495,7 +502,7 @@ private slots:
         QCOMPARE(preferences().service(), "local");
         QVERIFY(!item("OtherSpaceField")->isVisible());
         QVERIFY(!item("TokenField")->isVisible());
-        const TranslationService& service = *TranslationService::instance();
+        const TranslationService& service = m_program->service();
         QTRY_VERIFY_WITH_TIMEOUT(
             !service.sourceLanguages().isEmpty() || !service.languagesProblem().isEmpty(), 60000);
         const qsizetype offered = service.sourceLanguages().size();
@@ -569,9 +576,9 @@ int main(int argc, char* argv[]) {
     qputenv("ZARNU_HUB", "http://127.0.0.1:9");
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The routing keeps using the platform until the application object goes.
-    ScriptedAudioPlatform platform;
     QGuiApplication app(argc, argv);
+    // The program's routing uses the platform until the test goes.
+    ScriptedAudioPlatform platform;
     SettingsScreenTest test(platform);
     return QTest::qExec(&test, argc, argv);
 }

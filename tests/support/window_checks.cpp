@@ -1,4 +1,4 @@
-#include "window_checks.h"
+#include "tests/support/window_checks.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

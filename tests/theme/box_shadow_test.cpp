@@ -1,4 +1,4 @@
-#include "box_shadow_painting.h"
+#include "ui/theme/box_shadow_painting.h"
 
 #include <QTest>
 #include <cstdlib>

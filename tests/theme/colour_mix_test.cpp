@@ -1,5 +1,5 @@
-#include "colour_mix.h"
-#include "palette.h"
+#include "ui/theme/colour_mix.h"
+#include "ui/theme/palette.h"
 
 #include <QTest>
 

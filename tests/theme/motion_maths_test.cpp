@@ -1,5 +1,5 @@
-#include "curves.h"
-#include "spring_math.h"
+#include "ui/theme/curves.h"
+#include "ui/theme/spring_math.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "palette.h"
-#include "theme.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/theme.h"
 
 #include <QTest>
 #include <cmath>
@@ -50,7 +50,7 @@ private slots:
     // In light mode a picker's white box lies on a nearly white page: its outline must stand out
     // from the page (3:1, the least for the edge of a control), where the box itself does not.
     void boxesStandOutFromTheLightPage() {
-        Theme& theme = *Theme::instance();
+        Theme theme;
         theme.setDark(false);
         const QColor page = theme.backgroundColor();
         const QColor box = palette::color("light", 50);
@@ -64,7 +64,7 @@ private slots:
     // The quiet lines (the languages in the header, the status line) stay readable: 4.5:1 on the
     // page in both modes.
     void quietTextIsReadable() {
-        Theme& theme = *Theme::instance();
+        Theme theme;
         for (const bool dark : {false, true}) {
             theme.setDark(dark);
             const QColor quiet = dark ? palette::color("dark", 300) : palette::color("dark", 500);

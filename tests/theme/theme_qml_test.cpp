@@ -1,7 +1,8 @@
-#include "engine_setup.h"
-#include "spring_math.h"
-#include "stepped_clock.h"
-#include "theme.h"
+#include "src/engine_setup.h"
+#include "tests/theme/stepped_clock.h"
+#include "ui/program/engine_parts.h"
+#include "ui/theme/spring_math.h"
+#include "ui/theme/theme.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -34,6 +35,7 @@ class ThemeQmlTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { engine_parts::give(m_engine, &m_theme); }
     void init() {
         // Any warning from QML (a bad binding, a missing target) is a fault here.
         QTest::failOnWarning(QRegularExpression(".*"));
@@ -57,10 +59,22 @@ private slots:
         QVERIFY(probe);
         QCOMPARE(probe->property("text").value<QColor>().name(), "#ffffff");
         QCOMPARE(probe->property("back").value<QColor>().name(), "#0d0c0e");
-        Theme::instance()->setDark(false);
+        m_theme.setDark(false);
         QCOMPARE(probe->property("text").value<QColor>().name(), "#181519");
         QCOMPARE(probe->property("back").value<QColor>().name(), "#faffff");
-        Theme::instance()->setDark(true);
+        m_theme.setDark(true);
+    }
+
+    // An engine given no theme has a dark one of its own, which the given theme does not sway.
+    void engineWithoutAThemeHasItsOwnDarkOne() {
+        QQmlEngine bare;
+        prepareEngine(bare);
+        auto probe = create(bare, "QtObject { property bool dark: Theme.dark }");
+        QVERIFY(probe);
+        QCOMPARE(probe->property("dark").toBool(), true);
+        m_theme.setDark(false);
+        QCOMPARE(probe->property("dark").toBool(), true);
+        m_theme.setDark(true);
     }
 
     // A free spring starts at rest at `to`, follows a change of `to` as the closed form says,
@@ -212,6 +226,8 @@ private slots:
     }
 
 private:
+    // Given to the engine as QML's Theme; it outlives the engine.
+    Theme m_theme;
     QQmlEngine m_engine;
 };
 

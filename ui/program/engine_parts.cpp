@@ -8,6 +8,8 @@ namespace {
 
 // Lives as a child of its engine, so the parts are forgotten with it.
 class PartsTable : public QObject {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
     QHash<const QMetaObject*, QPointer<QObject>> parts;
@@ -41,3 +43,5 @@ QObject* find(const QQmlEngine* engine, const QMetaObject& type) {
 }
 
 } // namespace engine_parts
+
+#include "engine_parts.moc"

@@ -81,11 +81,6 @@ void Spring::stop() {
     m_clock->stop();
 }
 
-void Spring::jumpTo(double value) {
-    m_clock->stop();
-    setState(value, 0);
-}
-
 void Spring::restart() {
     m_origin = {m_value - m_to, m_velocity};
     if (spring::atRest(m_origin, m_restDelta, m_restSpeed)) {

@@ -57,8 +57,6 @@ public:
     Q_INVOKABLE void start();
     // Stops where the value is.
     Q_INVOKABLE void stop();
-    // Puts the value at `value` at rest, without motion.
-    Q_INVOKABLE void jumpTo(double value);
 
     void classBegin() override {}
     void componentComplete() override;

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -14,8 +14,6 @@ class QJSEngine;
 // the typeface, the named curves and the default motion.
 class Theme : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     // The frame's colours, which every screen inside it takes unless it gives its own.
     Q_PROPERTY(QColor textColor READ textColor NOTIFY darkChanged)
@@ -35,6 +33,7 @@ public:
     static constexpr int colourChangeDuration() { return 150; }
 
     explicit Theme(QObject* parent = nullptr) : QObject(parent) {}
+    // The engine's theme: the one handed to it, or else a dark one of its own.
     static Theme* create(QQmlEngine* engine, QJSEngine*);
 
     // Registers every carried Roboto face now and makes Roboto 16 px the default font. When the
@@ -69,4 +68,16 @@ private:
     // first answer, so QML chooses with `Theme.dark ? darkValue : lightValue`.
     QColor pair(const QColor& light, const QColor& dark) const { return m_dark ? dark : light; }
     bool m_dark = true;
+};
+
+// QML's Theme singleton. Registered apart from the class because Qt would otherwise make one with
+// the default constructor, never asking create().
+struct ThemeType {
+    Q_GADGET
+    QML_FOREIGN(Theme)
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+
+public:
+    static Theme* create(QQmlEngine* engine, QJSEngine* js) { return Theme::create(engine, js); }
 };

@@ -24,8 +24,9 @@ WindowHost::WindowHost(QObject* parent) : QObject(parent) {
 
 WindowHost* WindowHost::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine) {
     WindowHost* host = engine_parts::take<WindowHost>(qmlEngine);
-    if (host)
-        host->m_engine = jsEngine;
+    if (!host)
+        host = new WindowHost;
+    host->m_engine = jsEngine;
     return host;
 }
 

@@ -24,13 +24,11 @@ class QWindow;
 // which take their arguments through callWith(). Anything else is refused.
 class WindowHost : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
     explicit WindowHost(QObject* parent = nullptr);
-    // QML's singleton: the host the program handed to the engine (engine_parts.h), which then
-    // answers in that engine.
+    // The engine's host: the one the program handed to it (engine_parts.h), or else one of the
+    // engine's own with no windows; it answers in that engine.
     static WindowHost* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // Makes `window` reachable under `label` for as long as it exists.
@@ -61,4 +59,18 @@ private:
     QHash<QString, QPointer<QWindow>> m_windows;
     QHash<int, Listener> m_listeners;
     int m_lastListener = 0;
+};
+
+// QML's WindowHost singleton, registered apart from the class so that Qt asks create() rather than
+// making one with the default constructor.
+struct WindowHostType {
+    Q_GADGET
+    QML_FOREIGN(WindowHost)
+    QML_NAMED_ELEMENT(WindowHost)
+    QML_SINGLETON
+
+public:
+    static WindowHost* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine) {
+        return WindowHost::create(qmlEngine, jsEngine);
+    }
 };

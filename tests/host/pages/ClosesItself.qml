@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import Zarnu.Host
+import Zarnu.Window
 
 // Closes itself through the host as soon as it is shown.
 Window {

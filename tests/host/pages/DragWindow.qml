@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import Zarnu.Host
+import Zarnu.Window
 
 // A window with a drag region holding a heading, over content that counts the presses reaching it.
 Window {
