@@ -2,9 +2,9 @@
 // server: virtual_mic (the system default) hears the first feed, virtual_mic_2 ("Second
 // Microphone") the second one.
 #include "audio/qt_audio_platform.h"
-#include "ogg_opus.h"
-#include "sound_check.h"
-#include "wav.h"
+#include "audio_format/ogg_opus.h"
+#include "audio_format/wav.h"
+#include "tests/audio/sound_check.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
 // The Qt Multimedia audio platform against the test environment's PulseAudio server: two null
 // sinks (zarnu_speakers, the default, and zarnu_headphones) and a virtual microphone.
 #include "audio/qt_audio_platform.h"
-#include "file_server.h"
-#include "ogg_opus.h"
-#include "sound_check.h"
-#include "wav.h"
+#include "audio_format/ogg_opus.h"
+#include "audio_format/wav.h"
+#include "tests/audio/file_server.h"
+#include "tests/audio/sound_check.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -1,4 +1,4 @@
-#include "scripted_audio_platform.h"
+#include "tests/audio/scripted_audio_platform.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "sound_check.h"
+#include "tests/audio/sound_check.h"
 
 #include "audio/qt_audio_platform.h"
 #include "audio/qt_capture.h"

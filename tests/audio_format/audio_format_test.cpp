@@ -1,5 +1,5 @@
 // The speech encoder of the app's recordings and the Ogg Opus reader of the local Space.
-#include "ogg_opus.h"
+#include "audio_format/ogg_opus.h"
 
 #include <QTest>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "pcm16.h"
+#include "audio_format/pcm16.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "detached_task.h"
+#include "background/detached_task.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>

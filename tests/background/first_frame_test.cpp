@@ -1,4 +1,4 @@
-#include "first_frame.h"
+#include "background/first_frame.h"
 
 #include <QStringList>
 #include <QTest>

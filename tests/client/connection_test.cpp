@@ -1,10 +1,10 @@
-#include "api_description.h"
-#include "fixtures.h"
-#include "log_capture.h"
-#include "settings.h"
-#include "space_location.h"
-#include "status_poll.h"
-#include "version.h"
+#include "client/api_description.h"
+#include "client/settings.h"
+#include "client/space_location.h"
+#include "client/status_poll.h"
+#include "client/version.h"
+#include "tests/client/fixtures.h"
+#include "tests/support/log_capture.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

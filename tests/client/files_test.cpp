@@ -1,6 +1,6 @@
-#include "files.h"
-#include "fixtures.h"
-#include "settings.h"
+#include "client/files.h"
+#include "client/settings.h"
+#include "tests/client/fixtures.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client.h"
-#include "test_server.h"
+#include "client/client.h"
+#include "tests/client/test_server.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

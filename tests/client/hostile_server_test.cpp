@@ -2,12 +2,12 @@
 // fault can happen: jobs the server has lost, streams that stay lively for ever, results in the
 // wrong form, and floods meant to exhaust memory. Every job must end on its own, in words, with
 // the client's memory bounded.
-#include "detached_task.h"
-#include "error.h"
-#include "fixtures.h"
-#include "local_space_calls.h"
-#include "memory_use.h"
-#include "settings.h"
+#include "background/detached_task.h"
+#include "client/error.h"
+#include "client/settings.h"
+#include "tests/client/fixtures.h"
+#include "tests/client/local_space_calls.h"
+#include "tests/client/memory_use.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

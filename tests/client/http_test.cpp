@@ -1,8 +1,8 @@
-#include "client.h"
-#include "files.h"
-#include "fixtures.h"
-#include "http.h"
-#include "settings.h"
+#include "client/client.h"
+#include "client/files.h"
+#include "client/http.h"
+#include "client/settings.h"
+#include "tests/client/fixtures.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "fixtures.h"
-#include "settings.h"
+#include "client/settings.h"
+#include "tests/client/fixtures.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "local_space_calls.h"
+#include "tests/client/local_space_calls.h"
 
-#include "audio_fixture.h"
+#include "tests/space/audio_fixture.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -1,10 +1,10 @@
 // The client and zarnu-call against a real local Space process.
-#include "audio_fixture.h"
-#include "files.h"
-#include "fixtures.h"
-#include "local_space_calls.h"
-#include "space_process.h"
-#include "wav.h"
+#include "audio_format/wav.h"
+#include "client/files.h"
+#include "tests/client/fixtures.h"
+#include "tests/client/local_space_calls.h"
+#include "tests/space/audio_fixture.h"
+#include "tests/space/space_process.h"
 
 #include <QTemporaryDir>
 #include <QTest>

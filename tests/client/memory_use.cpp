@@ -1,4 +1,4 @@
-#include "memory_use.h"
+#include "tests/client/memory_use.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
 // The same jobs against the local Space in every Gradio generation it plays, with and without
 // the API prefix of 5.x: the client must find the protocol from /config alone.
-#include "audio_fixture.h"
-#include "error.h"
-#include "fixtures.h"
-#include "local_space_calls.h"
-#include "settings.h"
-#include "space_process.h"
-#include "wav.h"
+#include "audio_format/wav.h"
+#include "client/error.h"
+#include "client/settings.h"
+#include "tests/client/fixtures.h"
+#include "tests/client/local_space_calls.h"
+#include "tests/space/audio_fixture.h"
+#include "tests/space/space_process.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "fixtures.h"
-#include "settings.h"
-#include "sse_reply.h"
+#include "client/settings.h"
+#include "client/sse_reply.h"
+#include "tests/client/fixtures.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The pieces that read server-sent event streams: the line reader and the patcher of outputs a
 // generating job sends as edits.
-#include "diff_patch.h"
-#include "error.h"
-#include "sse_lines.h"
+#include "client/diff_patch.h"
+#include "client/error.h"
+#include "client/sse_lines.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "test_server.h"
+#include "tests/client/test_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

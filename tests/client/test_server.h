@@ -1,6 +1,6 @@
 #pragma once
 
-#include "multipart.h"
+#include "space/multipart.h"
 
 #include <QByteArray>
 #include <QJsonObject>

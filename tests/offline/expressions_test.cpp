@@ -1,7 +1,7 @@
-#include "apertium_pipeline.h"
-#include "engine.h"
-#include "expressions.h"
-#include "translation_attempt.h"
+#include "space/engine.h"
+#include "space/offline/apertium_pipeline.h"
+#include "space/offline/expressions.h"
+#include "tests/offline/translation_attempt.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "language_model/arpa_model.h"
-#include "language_model/everyday_corpus.h"
+#include "space/offline/language_model/arpa_model.h"
+#include "space/offline/language_model/everyday_corpus.h"
 
 #include <QTemporaryFile>
 #include <QTest>

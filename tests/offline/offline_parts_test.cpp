@@ -1,12 +1,12 @@
-#include "apertium_pipeline.h"
-#include "engine.h"
-#include "language_routes.h"
-#include "narrow_band.h"
-#include "speech_recogniser.h"
-#include "text_cleanup.h"
-#include "translation_attempt.h"
-#include "wav.h"
-#include "word_errors.h"
+#include "audio_format/wav.h"
+#include "space/engine.h"
+#include "space/offline/apertium_pipeline.h"
+#include "space/offline/language_routes.h"
+#include "space/offline/narrow_band.h"
+#include "space/offline/speech_recogniser.h"
+#include "space/offline/text_cleanup.h"
+#include "tests/offline/translation_attempt.h"
+#include "tests/offline/word_errors.h"
 
 #include <QCoroTask>
 #include <QProcess>

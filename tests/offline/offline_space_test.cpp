@@ -1,11 +1,11 @@
 #include "audio/qt_audio_platform.h"
-#include "audio_fixture.h"
-#include "ogg_opus.h"
-#include "process_usage.h"
-#include "sound_check.h"
-#include "space_process.h"
-#include "wav.h"
-#include "word_errors.h"
+#include "audio_format/ogg_opus.h"
+#include "audio_format/wav.h"
+#include "tests/audio/sound_check.h"
+#include "tests/offline/word_errors.h"
+#include "tests/space/audio_fixture.h"
+#include "tests/space/process_usage.h"
+#include "tests/space/space_process.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

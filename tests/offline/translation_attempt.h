@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine.h"
+#include "space/engine.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -3,8 +3,8 @@
 // brings it, which the .deb must list. The installed modes are given, so every case runs on a
 // machine that has all pairs.
 
-#include "engine.h"
-#include "language_routes.h"
+#include "space/engine.h"
+#include "space/offline/language_routes.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "audio/audio_platform.h"
-#include "memory_storage.h"
+#include "audio/qt_audio_platform.h"
+#include "audio/routing.h"
 #include "preferences/preferences.h"
-#include "routing/routing.h"
-#include "sound_check.h"
+#include "tests/audio/sound_check.h"
+#include "tests/routing/memory_storage.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -60,6 +60,7 @@ class RoutingSoundTest : public QObject {
 
     QTemporaryDir m_dir;
     QString m_speech;
+    QtAudioPlatform m_platform;
 
     // Plays the speech into a microphone and returns how loud each device was meanwhile.
     std::pair<double, double> loudnessWhileSpeaking(const QString& feed = soundcheck::firstFeed()) {
@@ -88,7 +89,7 @@ private slots:
         // The server's own recorders (the virtual microphone's remapping) are there before.
         const QStringList recorders = pactl({"list", "short", "source-outputs"});
         Preferences preferences(std::make_unique<MemoryStorage>());
-        Routing routing(preferences, AudioPlatform::current());
+        Routing routing(preferences, m_platform);
         routing.start();
         auto listed = [&](const QString& id) { return isListed(preferences, id); };
         QTRY_VERIFY(listed(headphones));
@@ -122,7 +123,7 @@ private slots:
     // The monitor plays the chosen microphone, and no other.
     void monitorHearsTheChosenMicrophone() {
         Preferences preferences(std::make_unique<MemoryStorage>());
-        Routing routing(preferences, AudioPlatform::current());
+        Routing routing(preferences, m_platform);
         routing.start();
         preferences.updateMicrophone("virtual_mic_2");
         preferences.updateInputDevice(headphones);
@@ -138,7 +139,7 @@ private slots:
 
     void monitorPlaysOnTheChosenDeviceOnly() {
         Preferences preferences(std::make_unique<MemoryStorage>());
-        Routing routing(preferences, AudioPlatform::current());
+        Routing routing(preferences, m_platform);
         routing.start();
         auto listed = [&](const QString& id) { return isListed(preferences, id); };
         QTRY_VERIFY(listed(headphones) && listed(speakers));

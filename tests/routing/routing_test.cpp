@@ -1,7 +1,7 @@
-#include "memory_storage.h"
+#include "audio/routing.h"
 #include "preferences/preferences.h"
-#include "routing/routing.h"
-#include "scripted_audio_platform.h"
+#include "tests/audio/scripted_audio_platform.h"
+#include "tests/routing/memory_storage.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>

@@ -3,13 +3,13 @@
 // where no Space answers, a Space that turns the job away, fails it with its own words or none,
 // answers with what cannot be used or drops the connection, and languages the Space does not
 // offer.
-#include "audio_fixture.h"
-#include "detached_task.h"
-#include "fixtures.h"
-#include "scripted_spaces.h"
-#include "service_error.h"
-#include "test_server.h"
-#include "translation_service.h"
+#include "background/detached_task.h"
+#include "service/service_error.h"
+#include "service/translation_service.h"
+#include "tests/client/fixtures.h"
+#include "tests/client/test_server.h"
+#include "tests/service/scripted_spaces.h"
+#include "tests/space/audio_fixture.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 // The cause a job's error status event stands for: the Space's own words are quoted only when
 // the Space wrote them; the client's words for a broken or lost job say the connection was lost.
-#include "job_failure.h"
+#include "service/job_failure.h"
 
 #include <QTest>
 

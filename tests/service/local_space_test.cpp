@@ -1,11 +1,11 @@
 // The app's own local Space: started when first needed, with a fresh secret each time, started
 // again after it is killed (also in the middle of a job, which then says so), failures to start
 // said in words, and gone when the app quits or is killed.
-#include "audio_fixture.h"
-#include "fixtures.h"
-#include "local_space.h"
-#include "service_error.h"
-#include "translation_service.h"
+#include "service/local_space.h"
+#include "service/service_error.h"
+#include "service/translation_service.h"
+#include "tests/client/fixtures.h"
+#include "tests/space/audio_fixture.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "test_server.h"
+#include "tests/client/test_server.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,16 +1,17 @@
 // The translation service against real Spaces on loopback: the local Space (echo engine) seen
 // through a relay that notes every request, and scripted servers for the shapes and answers the
 // local Space does not give.
-#include "audio_fixture.h"
-#include "fixtures.h"
-#include "scripted_spaces.h"
-#include "service_error.h"
-#include "service_settings.h"
-#include "space_process.h"
-#include "space_relay.h"
-#include "speech_endpoint.h"
-#include "test_server.h"
-#include "translation_service.h"
+#include "service/local_space.h"
+#include "service/service_error.h"
+#include "service/service_settings.h"
+#include "service/speech_endpoint.h"
+#include "service/translation_service.h"
+#include "tests/client/fixtures.h"
+#include "tests/client/test_server.h"
+#include "tests/service/scripted_spaces.h"
+#include "tests/space/audio_fixture.h"
+#include "tests/space/space_process.h"
+#include "tests/space/space_relay.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -173,7 +174,7 @@ private slots:
         hub.routeJson(hubPath, QJsonObject{{"host", m_space->base()}});
         qputenv("ZARNU_HUB", hub.address().toUtf8());
         TranslationService service(nullptr);
-        service.setTarget(ServiceSettings::targetFor(choice, QString(), QString()));
+        service.setTarget(ServiceSettings::targetFor(choice, QString(), QString(), nullptr));
         QCOMPARE(failureOf(service), QString());
         QCOMPARE(hub.requestsTo(hubPath).size(), 1);
         qunsetenv("ZARNU_HUB");
@@ -237,18 +238,21 @@ private slots:
 
     // ZARNU_SPACE wins over every choice; without it each choice names its Space.
     void spaceOverrideWinsOverTheChoice() {
-        const TranslationService::Target other =
-            ServiceSettings::targetFor(ServiceSettings::other, " http://a.example/ ", "hf_x");
+        // Never started: only named as the target of the "local" choice.
+        LocalSpace local(LocalSpace::findProgram(), {});
+        const TranslationService::Target other = ServiceSettings::targetFor(
+            ServiceSettings::other, " http://a.example/ ", "hf_x", &local);
         QCOMPARE(other.reference, "http://a.example/");
         QCOMPARE(other.token, "hf_x");
         QVERIFY(!other.local);
-        QVERIFY(ServiceSettings::targetFor(ServiceSettings::local, QString(), "hf_x").local);
-        QCOMPARE(ServiceSettings::targetFor(ServiceSettings::local, QString(), "hf_x").token,
-                 QString());
+        const TranslationService::Target onThisComputer =
+            ServiceSettings::targetFor(ServiceSettings::local, QString(), "hf_x", &local);
+        QCOMPARE(onThisComputer.local, &local);
+        QCOMPARE(onThisComputer.token, QString());
         qputenv("ZARNU_SPACE", "http://127.0.0.1:9/");
         for (const QString& choice : {ServiceSettings::local, ServiceSettings::seamlessV2}) {
             const TranslationService::Target target =
-                ServiceSettings::targetFor(choice, QString(), QString());
+                ServiceSettings::targetFor(choice, QString(), QString(), &local);
             QCOMPARE(target.reference, "http://127.0.0.1:9/");
             QVERIFY(!target.local);
         }

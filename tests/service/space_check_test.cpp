@@ -2,12 +2,12 @@
 // speech, one that does not, a closed port, a server that never answers within the time limit,
 // and Spaces the hub reports asleep or paused. Each check ends with one sentence, and leaves no
 // work behind.
-#include "detached_task.h"
-#include "scripted_spaces.h"
-#include "settings.h"
-#include "space_check.h"
-#include "space_process.h"
-#include "test_server.h"
+#include "background/detached_task.h"
+#include "client/settings.h"
+#include "service/space_check.h"
+#include "tests/client/test_server.h"
+#include "tests/service/scripted_spaces.h"
+#include "tests/space/space_process.h"
 
 #include <QTcpServer>
 #include <QTest>

@@ -1,7 +1,9 @@
 // Starts the app's own local Space as the app does and prints "listening PID ADDRESS"; then
 // quits at once ("quit") or waits to be killed ("wait").
-#include "detached_task.h"
-#include "local_space.h"
+#include "background/detached_task.h"
+#include "service/local_space.h"
+#include "service/translation_service.h"
+#include "src/program.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -17,7 +19,10 @@ QCoro::Task<> startSpace(LocalSpace* space) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const bool quit = argc > 1 && QByteArrayView(argv[1]) == "quit";
-    LocalSpace* space = LocalSpace::instance();
+    // A service of its own, which leaves the Space alone: only this program starts it.
+    TranslationService service;
+    Program program({nullptr, &service});
+    LocalSpace* space = &program.localSpace();
     QObject::connect(space, &LocalSpace::listening, &app, [&](const QString& address) {
         std::printf("listening %lld %s\n", space->processId(), qPrintable(address));
         std::fflush(stdout);

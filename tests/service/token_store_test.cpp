@@ -1,9 +1,12 @@
 // The access token through the platform's credential store (the test environment's Secret
 // Service), and for the session only where there is none; never in the settings or the log.
-#include "first_frame.h"
-#include "fixtures.h"
-#include "log_capture.h"
-#include "token_store.h"
+#include "background/first_frame.h"
+#include "service/token_store.h"
+#include "service/translation_service.h"
+#include "src/program.h"
+#include "tests/audio/scripted_audio_platform.h"
+#include "tests/client/fixtures.h"
+#include "tests/support/log_capture.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -78,12 +81,15 @@ private slots:
         await(writer.store(token));
 
         first_frame::await();
-        TokenStore* store = TokenStore::instance();
+        ScriptedAudioPlatform platform;
+        TranslationService service;
+        Program program({&platform, &service});
+        TokenStore& store = program.tokens();
         QTest::qWait(300);
-        QVERIFY(!store->hasToken());
+        QVERIFY(!store.hasToken());
         first_frame::shown();
-        QTRY_COMPARE(store->token(), token);
-        await(store->store(QString()));
+        QTRY_COMPARE(store.token(), token);
+        await(store.store(QString()));
     }
 
     void lastsTheSessionWithoutAStore() {

@@ -1,9 +1,12 @@
-#include "engine_setup.h"
-#include "identity.h"
+#include "preferences/identity.h"
 #include "preferences/preferences.h"
 #include "preferences/settings_storage.h"
-#include "read_only_folder.h"
-#include "theme.h"
+#include "service/translation_service.h"
+#include "src/engine_setup.h"
+#include "src/program.h"
+#include "tests/settings/read_only_folder.h"
+#include "ui/program/engine_parts.h"
+#include "ui/theme/theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +82,8 @@ private slots:
     void storedTextIsRead();
     void updateWritesJsonAndNotifiesOnlyOnChange_data();
     void updateWritesJsonAndNotifiesOnlyOnChange();
+    void programTakesTheStoredTheme_data();
+    void programTakesTheStoredTheme();
     void themeSwitchesDarkModeOnlyForExactDark();
     void choicesSurviveRestartInSettingsFile();
     void updateSurvivesKillRightAfter();
@@ -106,7 +111,6 @@ void PreferencesTest::init() {
     QSettings settings = realSettings();
     settings.clear();
     settings.sync();
-    Theme::instance()->setDark(false);
 }
 
 void PreferencesTest::firstStartUsesDefaultsAndWritesNothing() {
@@ -124,7 +128,6 @@ void PreferencesTest::firstStartUsesDefaultsAndWritesNothing() {
     QCOMPARE(preferences.microphone(), QString());
     QVERIFY(preferences.devices().isEmpty());
     QVERIFY(preferences.microphones().isEmpty());
-    QVERIFY(Theme::instance()->dark());
     QCOMPARE(realSettings().allKeys(), QStringList());
     QCOMPARE(fileContents(path), before);
 }
@@ -248,7 +251,6 @@ void PreferencesTest::storedTextIsRead() {
     Preferences preferences(std::make_unique<MemoryStorage>(state));
 
     QCOMPARE(preferences.property(field.toUtf8()).toString(), expected);
-    QCOMPARE(Theme::instance()->dark(), preferences.theme() == QLatin1String("dark"));
     QVERIFY(state->writes.isEmpty());
 }
 
@@ -319,18 +321,53 @@ void PreferencesTest::updateWritesJsonAndNotifiesOnlyOnChange() {
     QCOMPARE(changed.count(), 1);
 }
 
-void PreferencesTest::themeSwitchesDarkModeOnlyForExactDark() {
-    auto state = std::make_shared<MemoryState>();
-    state->values.insert("theme", "\"light\"");
-    Preferences preferences(std::make_unique<MemoryStorage>(state));
-    QVERIFY(!Theme::instance()->dark());
-    QSignalSpy darkChanged(Theme::instance(), &Theme::darkChanged);
+void PreferencesTest::programTakesTheStoredTheme_data() {
+    QTest::addColumn<QString>("stored"); // the stored text; nothing is stored when empty
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("warning"); // a pattern of the warning expected, if any
 
-    preferences.updateTheme("dark");
-    QVERIFY(Theme::instance()->dark());
-    preferences.updateTheme("Dark");
-    QVERIFY(!Theme::instance()->dark());
-    preferences.updateTheme("Dark");
+    QTest::newRow("first start") << "" << true << "";
+    QTest::newRow("dark") << "\"dark\"" << true << "";
+    QTest::newRow("light") << "\"light\"" << false << "";
+    QTest::newRow("not JSON") << "light" << true << "not valid JSON";
+    QTest::newRow("unknown theme") << "\"Dark\"" << true << "not a known theme";
+    QTest::newRow("number theme") << "1" << true << "not a known theme";
+    QTest::newRow("null theme") << "null" << true << "not a known theme";
+}
+
+// The program starts in dark mode exactly when the stored theme reads as "dark", and writes
+// nothing as it starts.
+void PreferencesTest::programTakesTheStoredTheme() {
+    QFETCH(QString, stored);
+    QFETCH(bool, dark);
+    QFETCH(QString, warning);
+    if (!stored.isEmpty())
+        SettingsStorage().write("theme", stored);
+    const QByteArray before = fileContents(SettingsStorage().location());
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+
+    TranslationService service;
+    Program program({nullptr, &service});
+
+    QCOMPARE(program.theme().dark(), dark);
+    QCOMPARE(program.theme().dark(), program.preferences().theme() == QLatin1String("dark"));
+    QCOMPARE(fileContents(SettingsStorage().location()), before);
+}
+
+void PreferencesTest::themeSwitchesDarkModeOnlyForExactDark() {
+    SettingsStorage().write("theme", "\"light\"");
+    TranslationService service;
+    Program program({nullptr, &service});
+    Theme& theme = program.theme();
+    QVERIFY(!theme.dark());
+    QSignalSpy darkChanged(&theme, &Theme::darkChanged);
+
+    program.preferences().updateTheme("dark");
+    QVERIFY(theme.dark());
+    program.preferences().updateTheme("Dark");
+    QVERIFY(!theme.dark());
+    program.preferences().updateTheme("Dark");
     QCOMPARE(darkChanged.count(), 2);
 }
 
@@ -340,7 +377,6 @@ void PreferencesTest::choicesSurviveRestartInSettingsFile() {
         first.updateFromLanguage("Norwegian Bokmål");
         first.updateTheme("light");
     }
-    Theme::instance()->setDark(true);
 
     const SettingsStorage storage;
     QCOMPARE(storage.read("fromlang"), QStringLiteral("\"Norwegian Bokmål\""));
@@ -356,7 +392,9 @@ void PreferencesTest::choicesSurviveRestartInSettingsFile() {
     Preferences second(std::make_unique<SettingsStorage>());
     QCOMPARE(second.fromLanguage(), QStringLiteral("Norwegian Bokmål"));
     QCOMPARE(second.theme(), QStringLiteral("light"));
-    QVERIFY(!Theme::instance()->dark());
+    TranslationService service;
+    Program restarted({nullptr, &service});
+    QVERIFY(!restarted.theme().dark());
 }
 
 void PreferencesTest::updateSurvivesKillRightAfter() {
@@ -592,27 +630,28 @@ void PreferencesTest::readOnlyFolderSaysChoicesCannotBeSaved() {
 }
 
 void PreferencesTest::deviceListsAreNeverStoredAndReachQml() {
-    Preferences* preferences = Preferences::instance();
-    QSignalSpy changed(preferences, &Preferences::devicesChanged);
-    QSignalSpy microphonesChanged(preferences, &Preferences::microphonesChanged);
+    Preferences preferences(std::make_unique<SettingsStorage>());
+    QSignalSpy changed(&preferences, &Preferences::devicesChanged);
+    QSignalSpy microphonesChanged(&preferences, &Preferences::microphonesChanged);
     const QList<AudioDevice> devices{{"zarnu_speakers", "Test Speakers"}, {"zarnu_headphones", ""}};
-    preferences->setDevices(devices);
-    preferences->setDevices(devices);
+    preferences.setDevices(devices);
+    preferences.setDevices(devices);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(microphonesChanged.count(), 0);
     const QList<AudioDevice> microphones{{"virtual_mic_2", "Second Microphone"}};
-    preferences->setMicrophones(microphones);
-    preferences->setMicrophones(microphones);
+    preferences.setMicrophones(microphones);
+    preferences.setMicrophones(microphones);
     QCOMPARE(microphonesChanged.count(), 1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(realSettings().allKeys(), QStringList());
 
     QQmlEngine engine;
     prepareEngine(engine);
+    engine_parts::give(engine, &preferences);
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQml
-        import Zarnu.Settings
+        import Zarnu.Program
         QtObject {
             property int count: Preferences.devices.length
             property string firstId: Preferences.devices[0].deviceId

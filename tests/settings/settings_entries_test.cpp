@@ -1,6 +1,6 @@
 // The entries of the settings screen's device pickers: the entry of no choice first, then the
 // devices in list order.
-#include "screen/settings_entries.h"
+#include "ui/settings/screen/settings_entries.h"
 
 #include <QTest>
 

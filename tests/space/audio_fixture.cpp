@@ -1,7 +1,7 @@
-#include "audio_fixture.h"
+#include "tests/space/audio_fixture.h"
 
-#include "ogg_opus.h"
-#include "wav.h"
+#include "audio_format/ogg_opus.h"
+#include "audio_format/wav.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "client_frame.h"
+#include "tests/space/client_frame.h"
 
 QByteArray clientFrame(quint8 head, const QByteArray& payload, bool masked) {
     QByteArray frame(1, char(head));

@@ -1,6 +1,6 @@
-#include "audio_fixture.h"
-#include "echo_engine.h"
-#include "wav.h"
+#include "audio_format/wav.h"
+#include "space/echo_engine.h"
+#include "tests/space/audio_fixture.h"
 
 #include <QTest>
 #include <QtEndian>

@@ -2,9 +2,9 @@
 // messages nobody comes for, jobs that never send their data, connections that idle or dribble,
 // uploads beyond the store's size, the files of a run that was killed, and the system's limit on
 // open descriptors. Each is bounded, and the Space goes on serving its own client promptly.
-#include "process_usage.h"
-#include "raw_http.h"
-#include "space_process.h"
+#include "tests/space/process_usage.h"
+#include "tests/space/raw_http.h"
+#include "tests/space/space_process.h"
 
 #include <QDir>
 #include <QDirIterator>

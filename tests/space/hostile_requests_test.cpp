@@ -1,10 +1,10 @@
 // The local Space under requests a web page, a stray program or a careless client could send: each
 // is refused or bounded, and the Space goes on serving its own client.
-#include "audio_fixture.h"
-#include "client_frame.h"
-#include "process_usage.h"
-#include "raw_http.h"
-#include "space_process.h"
+#include "tests/space/audio_fixture.h"
+#include "tests/space/client_frame.h"
+#include "tests/space/process_usage.h"
+#include "tests/space/raw_http.h"
+#include "tests/space/space_process.h"
 
 #include <QDir>
 #include <QElapsedTimer>

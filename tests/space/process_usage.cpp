@@ -1,4 +1,4 @@
-#include "process_usage.h"
+#include "tests/space/process_usage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "raw_http.h"
+#include "tests/space/raw_http.h"
 
-#include "space_process.h"
+#include "tests/space/space_process.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>

@@ -1,4 +1,4 @@
-#include "space_process.h"
+#include "tests/space/space_process.h"
 
 #include <QFileInfo>
 #include <QHttpMultiPart>

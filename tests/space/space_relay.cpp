@@ -1,6 +1,6 @@
-#include "space_relay.h"
+#include "tests/space/space_relay.h"
 
-#include "multipart.h"
+#include "space/multipart.h"
 
 #include <QTcpSocket>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "audio_fixture.h"
-#include "space_process.h"
-#include "wav.h"
+#include "audio_format/wav.h"
+#include "tests/space/audio_fixture.h"
+#include "tests/space/space_process.h"
 
 #include <QDir>
 #include <QFile>

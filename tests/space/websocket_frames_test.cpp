@@ -1,7 +1,7 @@
 // The local Space's reader of WebSocket frames, on byte streams a socket test cannot shape: the
 // same frames cut at every point, lengths in all three sizes, and what follows a failure.
-#include "client_frame.h"
-#include "websocket_frames.h"
+#include "space/websocket_frames.h"
+#include "tests/space/client_frame.h"
 
 #include <QTest>
 

@@ -3,17 +3,18 @@
 // as playback devices) and Spaces on loopback: the app's own offline Space ("On this computer"),
 // and a local Space (`zarnu-space --engine echo`, which answers with the recording itself) chosen
 // as "Other Space…" and seen through a relay that keeps what was uploaded.
-#include "log_capture.h"
-#include "main_window.h"
-#include "ogg_opus.h"
+#include "audio_format/ogg_opus.h"
+#include "background/first_frame.h"
 #include "preferences/preferences.h"
-#include "service_settings.h"
-#include "sound_check.h"
-#include "sound_test_main.h"
-#include "space_process.h"
-#include "space_relay.h"
-#include "translation_service.h"
-#include "window_checks.h"
+#include "service/service_settings.h"
+#include "service/translation_service.h"
+#include "src/program.h"
+#include "tests/audio/sound_check.h"
+#include "tests/space/space_process.h"
+#include "tests/space/space_relay.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/sound_test_main.h"
+#include "tests/support/window_checks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,13 +46,14 @@ class EndToEndTest : public QObject {
     QString m_speech;
     std::unique_ptr<SpaceProcess> m_space;
     std::unique_ptr<SpaceRelay> m_uploads;
+    std::unique_ptr<Program> m_program;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 
     // Opens the program's main window; true once it shows the record screen, idle.
     bool openWindow() {
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = openMainWindow(*m_engine);
+        m_window = m_program->openMainWindow(*m_engine);
         return QTest::qWaitForWindowExposed(m_window) &&
                QTest::qWaitFor([&] { return item(QStringLiteral("recordButton")) != nullptr; }) &&
                buttonState() == QLatin1String("primary") && !item(QStringLiteral("playerSlot"));
@@ -108,15 +110,19 @@ private slots:
         QVERIFY(m_space->isRunning());
         m_uploads = std::make_unique<SpaceRelay>(m_space->port());
         QVERIFY(m_uploads->isListening());
-        QCOMPARE(ServiceSettings::chooseOtherSpace(m_uploads->address()), QString());
+        // As main() does: what waits for the first frame (learning the languages of the chosen
+        // service) waits, so the service is never asked before the Other Space is chosen.
+        first_frame::await();
+        m_program = std::make_unique<Program>();
+        QCOMPARE(m_program->serviceSettings().chooseOtherSpace(m_uploads->address()), QString());
 
         // The translation goes to the second playback device.
-        Preferences::instance()->updateOutputDevice(headphones);
+        m_program->preferences().updateOutputDevice(headphones);
 
         QVERIFY(openWindow());
         // The first routing pass keeps the stored choice.
         QTest::qWait(500);
-        QCOMPARE(Preferences::instance()->outputDevice(), headphones);
+        QCOMPARE(m_program->preferences().outputDevice(), headphones);
     }
 
     // "On this computer": the app starts its own offline Space, which hears English and speaks
@@ -125,22 +131,23 @@ private slots:
 #ifndef ZARNU_HAVE_OFFLINE_ENGINE
         QSKIP("The offline engine is not built here.");
 #endif
-        Preferences::instance()->updateService(ServiceSettings::local);
-        Preferences::instance()->updateToLanguage(QStringLiteral("Spanish"));
+        m_program->preferences().updateService(ServiceSettings::local);
+        m_program->preferences().updateToLanguage(QStringLiteral("Spanish"));
         const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("local"));
         const QByteArray levels =
             QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
         QVERIFY2(onHeadphones > heard, levels.constData());
         QVERIFY2(onSpeakers < heard, levels.constData());
-        const QString text = TranslationService::instance()->text();
+        const QString text = m_program->service().text();
         // The recogniser does not catch every word; the question comes out in Spanish.
         QVERIFY2(text.startsWith(QStringLiteral("Dónde")), qPrintable(text));
-        QCOMPARE(TranslationService::instance()->stage(), TranslationService::Stage::Done);
-        Preferences::instance()->updateService(ServiceSettings::other);
+        QCOMPARE(m_program->service().stage(), TranslationService::Stage::Done);
+        m_program->preferences().updateService(ServiceSettings::other);
     }
 
     void cleanupTestCase() {
         m_engine.reset();
+        m_program.reset();
         m_uploads.reset();
         m_space.reset();
     }
@@ -176,7 +183,7 @@ private slots:
                             "/gradio_api", "--s2st-only"});
         QVERIFY(space.isRunning());
         SpaceRelay relay(space.port());
-        QCOMPARE(ServiceSettings::chooseOtherSpace(relay.address()), QString());
+        QCOMPARE(m_program->serviceSettings().chooseOtherSpace(relay.address()), QString());
         const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("s2st"));
         const QByteArray levels =
             QStringLiteral("speakers %1, headphones %2").arg(onSpeakers).arg(onHeadphones).toUtf8();
@@ -184,15 +191,15 @@ private slots:
         QVERIFY2(onSpeakers < heard, levels.constData());
         QCOMPARE(relay.uploadedFiles().size(), 1);
         QCOMPARE(relay.count("POST /gradio_api/queue/join"), 1);
-        QCOMPARE(ServiceSettings::chooseOtherSpace(m_uploads->address()), QString());
+        QCOMPARE(m_program->serviceSettings().chooseOtherSpace(m_uploads->address()), QString());
     }
 
     // The next start, with the chosen device unplugged (and the light theme): the first
     // translation's new player warns and plays on the default device.
     void missingOutputDeviceFallsBackToTheDefault() {
         m_engine.reset();
-        Preferences::instance()->updateOutputDevice(QStringLiteral("zarnu_unplugged"));
-        Preferences::instance()->updateTheme(QStringLiteral("light"));
+        m_program->preferences().updateOutputDevice(QStringLiteral("zarnu_unplugged"));
+        m_program->preferences().updateTheme(QStringLiteral("light"));
         QVERIFY(openWindow());
         LogCapture console;
         const auto [onSpeakers, onHeadphones] = translateSpeech(QStringLiteral("missing"));

@@ -3,12 +3,13 @@
 // environment's virtual microphone and the default playback device's monitor. The pair shown is
 // one the engine translates, the translation is heard and heard again on Replay, and what the
 // engine heard is shown above it.
-#include "identity.h"
-#include "main_window.h"
+#include "background/first_frame.h"
+#include "preferences/identity.h"
 #include "preferences/preferences.h"
-#include "sound_check.h"
-#include "sound_test_main.h"
-#include "window_checks.h"
+#include "src/program.h"
+#include "tests/audio/sound_check.h"
+#include "tests/support/sound_test_main.h"
+#include "tests/support/window_checks.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,6 +39,7 @@ class FirstStartWalkTest : public QObject {
 
     QTemporaryDir m_dir;
     QString m_speech;
+    std::unique_ptr<Program> m_program;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 
@@ -57,11 +59,11 @@ class FirstStartWalkTest : public QObject {
     }
     void bothThemes(const QString& name) {
         for (const QString theme : {"dark", "light"}) {
-            Preferences::instance()->updateTheme(theme);
+            m_program->preferences().updateTheme(theme);
             QTest::qWait(300);
             keep(m_window, name + "-" + theme);
         }
-        Preferences::instance()->updateTheme(QStringLiteral("dark"));
+        m_program->preferences().updateTheme(QStringLiteral("dark"));
     }
 
 private slots:
@@ -72,19 +74,23 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_speech = speak(m_dir.path(), QStringLiteral("Where is the railway station?"));
         QVERIFY(QFile::exists(m_speech));
+        // As main() does: the start-up work waits for the window's first frame.
+        first_frame::await();
+        m_program = std::make_unique<Program>();
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = openMainWindow(*m_engine);
+        m_window = m_program->openMainWindow(*m_engine);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QTRY_VERIFY(item(QStringLiteral("recordButton")));
     }
 
     void cleanupTestCase() {
         m_engine.reset();
+        m_program.reset();
     }
 
     // The header names a pair the engine translates, and a press on it opens the settings.
     void theFirstPairIsATranslation() {
-        QCOMPARE(Preferences::instance()->service(), QStringLiteral("local"));
+        QCOMPARE(m_program->preferences().service(), QStringLiteral("local"));
         QTRY_COMPARE(text(QStringLiteral("languagePairText")), "English → Spanish");
         bothThemes(QStringLiteral("first-start"));
         click(item(QStringLiteral("languagePair")));

@@ -1,13 +1,13 @@
 // The record screen's logic over a scripted audio platform and a scripted translation service:
 // the visible state through a whole translation, what is sent, and every way a translation ends.
-#include "file_value.h"
-#include "log_capture.h"
-#include "memory_storage.h"
+#include "audio/translated_audio_player.h"
+#include "client/file_value.h"
 #include "preferences/preferences.h"
-#include "record_screen_state.h"
-#include "scripted_audio_platform.h"
-#include "scripted_service.h"
-#include "translated_audio_player.h"
+#include "tests/audio/scripted_audio_platform.h"
+#include "tests/routing/memory_storage.h"
+#include "tests/support/log_capture.h"
+#include "tests/translate/scripted_service.h"
+#include "ui/translate/record_screen_state.h"
 
 #include <QSignalSpy>
 #include <QTest>

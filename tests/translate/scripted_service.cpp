@@ -1,4 +1,4 @@
-#include "scripted_service.h"
+#include "tests/translate/scripted_service.h"
 
 #include <QCoro/QCoroSignal>
 

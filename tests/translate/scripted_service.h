@@ -1,7 +1,7 @@
 #pragma once
 
-#include "service_error.h"
-#include "translation_service.h"
+#include "service/service_error.h"
+#include "service/translation_service.h"
 
 #include <QList>
 #include <QString>

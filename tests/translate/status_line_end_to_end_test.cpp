@@ -2,14 +2,15 @@
 // PulseAudio microphone fed with flite speech, and the local Space with its offline engine and a
 // queue of one job, chosen as "Other Space…". A language the engine does not offer is named in
 // the line; a translation cancelled from the line leaves the Space's queue free for the next.
-#include "main_window.h"
+#include "background/first_frame.h"
 #include "preferences/preferences.h"
-#include "service_settings.h"
-#include "sound_check.h"
-#include "sound_test_main.h"
-#include "space_process.h"
-#include "translation_service.h"
-#include "window_checks.h"
+#include "service/service_settings.h"
+#include "service/translation_service.h"
+#include "src/program.h"
+#include "tests/audio/sound_check.h"
+#include "tests/space/space_process.h"
+#include "tests/support/sound_test_main.h"
+#include "tests/support/window_checks.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -44,6 +45,7 @@ class StatusLineEndToEndTest : public QObject {
     QTemporaryDir m_dir;
     QString m_speech;
     std::unique_ptr<SpaceProcess> m_space;
+    std::unique_ptr<Program> m_program;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 
@@ -73,7 +75,7 @@ class StatusLineEndToEndTest : public QObject {
         if (!feedMicrophone(m_speech))
             return false;
         // A request the service turns away at once may be over before "loading" is seen.
-        QSignalSpy started(TranslationService::instance(), &TranslationService::progressChanged);
+        QSignalSpy started(&m_program->service(), &TranslationService::progressChanged);
         click(button);
         return QTest::qWaitFor(
             [&] { return buttonState() == QLatin1String("loading") || !started.isEmpty(); }, 5000);
@@ -90,21 +92,26 @@ private slots:
         m_space =
             std::make_unique<SpaceProcess>(QStringList{"--engine", "offline", "--queue-size", "1"});
         QVERIFY(m_space->isRunning());
-        QCOMPARE(ServiceSettings::chooseOtherSpace(m_space->base()), QString());
-        Preferences::instance()->updateFromLanguage(QStringLiteral("English"));
+        // As main() does: what waits for the first frame (learning the languages of the chosen
+        // service) waits, so the service is never asked before the Other Space is chosen.
+        first_frame::await();
+        m_program = std::make_unique<Program>();
+        QCOMPARE(m_program->serviceSettings().chooseOtherSpace(m_space->base()), QString());
+        m_program->preferences().updateFromLanguage(QStringLiteral("English"));
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = openMainWindow(*m_engine);
+        m_window = m_program->openMainWindow(*m_engine);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QTRY_VERIFY(item(QStringLiteral("recordButton")));
     }
 
     void cleanupTestCase() {
         m_engine.reset();
+        m_program.reset();
         m_space.reset();
     }
 
     void unsupportedLanguagePairIsNamed() {
-        Preferences::instance()->updateToLanguage(QStringLiteral("German"));
+        m_program->preferences().updateToLanguage(QStringLiteral("German"));
         QVERIFY(recordSpeech());
         QTRY_COMPARE_WITH_TIMEOUT(buttonState(), "primary", 60000);
         QTRY_COMPARE(statusWords(),
@@ -125,10 +132,10 @@ private slots:
         QFETCH(QString, protocol);
         SpaceProcess space({"--engine", "offline", "--queue-size", "1", "--protocol", protocol});
         QVERIFY(space.isRunning());
-        QCOMPARE(ServiceSettings::chooseOtherSpace(space.base()), QString());
-        Preferences::instance()->updateToLanguage(QStringLiteral("Spanish"));
+        QCOMPARE(m_program->serviceSettings().chooseOtherSpace(space.base()), QString());
+        m_program->preferences().updateToLanguage(QStringLiteral("Spanish"));
         QVERIFY(recordSpeech());
-        TranslationService* service = TranslationService::instance();
+        TranslationService* service = &m_program->service();
         QTRY_COMPARE_WITH_TIMEOUT(service->stage(), TranslationService::Stage::Translating, 30000);
         QQuickItem* cancel = item(QStringLiteral("cancelButton"));
         QVERIFY(cancel);

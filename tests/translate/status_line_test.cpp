@@ -2,14 +2,14 @@
 // translation service: the recording's time and its automatic stop, every stage of a
 // translation, every reason a translation fails (in the words for a hosted Space and for the
 // translator on this computer, never the transport's), cancel at each stage, and replay.
-#include "local_space.h"
-#include "log_capture.h"
-#include "memory_storage.h"
 #include "preferences/preferences.h"
-#include "record_screen_state.h"
-#include "scripted_audio_platform.h"
-#include "scripted_service.h"
-#include "status_text.h"
+#include "service/local_space.h"
+#include "tests/audio/scripted_audio_platform.h"
+#include "tests/routing/memory_storage.h"
+#include "tests/support/log_capture.h"
+#include "tests/translate/scripted_service.h"
+#include "ui/translate/record_screen_state.h"
+#include "ui/translate/status_text.h"
 
 #include <QTest>
 

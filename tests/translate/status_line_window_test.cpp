@@ -3,15 +3,14 @@
 // recording, in line, with a translated text and after a failure, with the record button's
 // centre in the same place in every one; the keyboard order; Cancel and replay by their keys and
 // clicks. Screenshots go to $ZARNU_SCREENSHOTS when it names a folder.
-#include "audio/audio_platform.h"
-#include "log_capture.h"
-#include "main_window.h"
 #include "preferences/preferences.h"
-#include "record_screen_state.h"
-#include "scripted_audio_platform.h"
-#include "scripted_service.h"
-#include "theme.h"
-#include "window_checks.h"
+#include "src/program.h"
+#include "tests/audio/scripted_audio_platform.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/window_checks.h"
+#include "tests/translate/scripted_service.h"
+#include "ui/theme/theme.h"
+#include "ui/translate/record_screen_state.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -34,20 +33,10 @@ class StatusLineWindowTest : public QObject {
 
     ScriptedAudioPlatform platform;
     ScriptedService service;
+    Program program{{&platform, &service}};
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 
-public:
-    StatusLineWindowTest() {
-        AudioPlatform::setCurrent(&platform);
-        TranslationService::install(&service);
-    }
-    ~StatusLineWindowTest() override {
-        TranslationService::install(nullptr);
-        AudioPlatform::setCurrent(nullptr);
-    }
-
-private:
     QQuickItem* item(const QString& name) const {
         return findItem(window->contentItem(), name, Visibility::VisibleOnly);
     }
@@ -72,8 +61,8 @@ private:
         const QPointF corner = button->mapToScene({0, button->height()});
         return QRect(0, int(corner.y()) + 2, window->width(), 120);
     }
-    QColor secondary() const {
-        return Theme::instance()->dark() ? Theme::color("dark", 300) : Theme::color("dark", 500);
+    QColor secondary() {
+        return program.theme().dark() ? Theme::color("dark", 300) : Theme::color("dark", 500);
     }
     // The player's log since it was last cleared: stopped and played again, nothing else.
     bool replayed() const {
@@ -88,7 +77,7 @@ private:
 private slots:
     void init() {
         engine = std::make_unique<QQmlApplicationEngine>();
-        window = openMainWindow(*engine);
+        window = program.openMainWindow(*engine);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(item(QStringLiteral("recordButton")));
         QVERIFY(screenState());
@@ -109,10 +98,10 @@ private slots:
 
     void everyStateKeepsTheButtonInPlace() {
         QFETCH(QString, theme);
-        Preferences::instance()->updateTheme(theme);
-        QCOMPARE(Theme::instance()->dark(), theme == "dark");
+        program.preferences().updateTheme(theme);
+        QCOMPARE(program.theme().dark(), theme == "dark");
         QTest::qWait(400);
-        const QColor background = Theme::instance()->backgroundColor();
+        const QColor background = program.theme().backgroundColor();
         const QPoint centre = buttonCentre();
 
         // At rest the line draws nothing and takes no room: the screen is the same without it.
@@ -151,8 +140,7 @@ private slots:
         QVERIFY(!item(QStringLiteral("cancelButton")));
         const QImage translated = window->grabWindow();
         keep(translated, theme + "-translated");
-        QVERIFY(inkPixels(translated, lineArea(), Theme::instance()->textColor(), background) >
-                100);
+        QVERIFY(inkPixels(translated, lineArea(), program.theme().textColor(), background) > 100);
         QCOMPARE(buttonCentre(), centre);
 
         clickOn(item(QStringLiteral("recordButton")));

@@ -1,10 +1,10 @@
 // The translated-audio player over a scripted audio platform: the order of its platform calls,
 // how it follows the output device preference, and the warning when a device cannot be set.
-#include "log_capture.h"
-#include "memory_storage.h"
+#include "audio/translated_audio_player.h"
 #include "preferences/preferences.h"
-#include "scripted_audio_platform.h"
-#include "translated_audio_player.h"
+#include "tests/audio/scripted_audio_platform.h"
+#include "tests/routing/memory_storage.h"
+#include "tests/support/log_capture.h"
 
 #include <QTest>
 
@@ -19,7 +19,7 @@ const QString missingWarning =
 class TranslatedAudioPlayerTest : public QObject {
     Q_OBJECT
 
-    ScriptedAudioPlatform platform;
+    std::unique_ptr<ScriptedAudioPlatform> platform;
 
     std::unique_ptr<Preferences> preferencesWithOutput(const QString& json) {
         QHash<QString, QString> stored;
@@ -31,9 +31,9 @@ class TranslatedAudioPlayerTest : public QObject {
 private slots:
     void init() {
         // Numbers players from 1 again.
-        platform = ScriptedAudioPlatform();
-        platform.devices = {{"audiooutput", "speakers", "Speakers"},
-                            {"audiooutput", "headphones", "Headphones"}};
+        platform = std::make_unique<ScriptedAudioPlatform>();
+        platform->devices = {{"audiooutput", "speakers", "Speakers"},
+                             {"audiooutput", "headphones", "Headphones"}};
     }
 
     // Creation plays at once, then moves to the chosen device; a stored value that chooses no
@@ -62,22 +62,22 @@ private slots:
         const auto preferences = preferencesWithOutput(stored);
         LogCapture log;
         {
-            TranslatedAudioPlayer player(platform, *preferences, source);
-            QCOMPARE(platform.log(), calls);
+            TranslatedAudioPlayer player(*platform, *preferences, source);
+            QCOMPARE(platform->log(), calls);
             QCOMPARE(log.lines(), console);
             QCOMPARE(player.source(), source);
-            platform.clearLog();
+            platform->clearLog();
         }
-        QCOMPARE(platform.log(), QStringList({"player 1 stop", "player 1 discarded"}));
+        QCOMPARE(platform->log(), QStringList({"player 1 stop", "player 1 discarded"}));
     }
 
     void newSourcePlaysFromTheStartOnTheSameDevice() {
         const auto preferences = preferencesWithOutput("\"headphones\"");
-        TranslatedAudioPlayer player(platform, *preferences, source);
-        platform.clearLog();
+        TranslatedAudioPlayer player(*platform, *preferences, source);
+        platform->clearLog();
         const QString next = QStringLiteral("https://space.example/file=/tmp/b.wav");
         player.setSource(next);
-        QCOMPARE(platform.log(), QStringList({"player 1 source " + next, "player 1 play"}));
+        QCOMPARE(platform->log(), QStringList({"player 1 source " + next, "player 1 play"}));
         QCOMPARE(player.source(), next);
     }
 
@@ -85,14 +85,14 @@ private slots:
     // failure is only a warning.
     void followsTheOutputDevicePreference() {
         const auto preferences = preferencesWithOutput(QString());
-        TranslatedAudioPlayer player(platform, *preferences, source);
-        platform.clearLog();
+        TranslatedAudioPlayer player(*platform, *preferences, source);
+        platform->clearLog();
         LogCapture log;
         preferences->updateOutputDevice("headphones");
         preferences->updateOutputDevice("");
         preferences->updateOutputDevice("unplugged");
         preferences->updateOutputDevice("speakers");
-        QCOMPARE(platform.log(),
+        QCOMPARE(platform->log(),
                  QStringList({"player 1 output headphones", "player 1 output default",
                               "player 1 output refused unplugged", "player 1 output speakers"}));
         QCOMPARE(log.lines(), QStringList{missingWarning});
