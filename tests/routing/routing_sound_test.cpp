@@ -65,9 +65,14 @@ class RoutingSoundTest : public QObject {
     std::pair<double, double> loudnessWhileSpeaking(const QString& feed = soundcheck::firstFeed()) {
         soundcheck::MonitorTap onHeadphones(headphones);
         soundcheck::MonitorTap onSpeakers(speakers);
-        QTest::qWait(300);
-        [&] { QVERIFY(soundcheck::feedMicrophone(m_speech, feed)); }();
-        QTest::qWait(500); // the monitor's own latency
+        [&] {
+            QVERIFY(onHeadphones.waitListening());
+            QVERIFY(onSpeakers.waitListening());
+            QVERIFY(soundcheck::feedMicrophone(m_speech, feed));
+        }();
+        // Fixed: the monitor plays the speech's end this much later, and the other device must
+        // stay silent through it too.
+        QTest::qWait(500);
         return {soundcheck::rms(onHeadphones.stop(0)), soundcheck::rms(onSpeakers.stop(0))};
     }
 
@@ -164,6 +169,8 @@ private slots:
         preferences.updateOutputDevice(output);
         QCOMPARE(passes.size(), 1);
         QTRY_VERIFY(routing.isMonitoring());
+        // Fixed: the old stream leaves the sound server's list, and a second one, if the monitor
+        // were started twice, would join it, within this time.
         QTest::qWait(300);
         QCOMPARE(streamsOn(speakers), 1);
         QCOMPARE(streamsOn(headphones), 0);

@@ -1,3 +1,4 @@
+#include "detached_task.h"
 #include "memory_storage.h"
 #include "preferences/preferences.h"
 #include "routing/routing.h"
@@ -80,6 +81,12 @@ QStringList microphoneIds(const Preferences& preferences) {
     return idsOf(preferences.microphones());
 }
 
+// Whether every pass has run to its end: the microphone opened or refused, its monitor playing
+// or failed, and the devices listed.
+bool passesEnded() {
+    return detachedTasksRunning() == 0;
+}
+
 } // namespace
 
 class RoutingTest : public QObject {
@@ -94,7 +101,7 @@ private slots:
                             input("usb-mic", "USB Microphone")};
         Rig rig(platform);
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
 
         QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
         QCOMPARE(rig.preferences.devices().at(1).label, "Headphones");
@@ -117,7 +124,7 @@ private slots:
         TestPlatform platform;
         Rig rig(platform);
         rig.routing.start();
-        QTest::qWait(20);
+        QTRY_VERIFY(passesEnded());
         QVERIFY(rig.preferences.devices().isEmpty());
         QVERIFY(rig.preferences.microphones().isEmpty());
         platform.replugDevices({microphone, output("usb", "USB Headset")});
@@ -146,7 +153,7 @@ private slots:
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
         Rig rig(platform, stored("hp", {}));
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 1);
         QCOMPARE(rig.preferences.outputDevice(), "hp");
         QCOMPARE(rig.store.writes("outputdevice"), 0);
@@ -165,7 +172,7 @@ private slots:
         platform.devices = {microphone};
         Rig rig(platform);
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 1);
         QVERIFY(rig.preferences.devices().isEmpty());
         QCOMPARE(microphoneIds(rig.preferences), enumeration ? QStringList{"mic"} : QStringList());
@@ -183,9 +190,9 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, refused);
         QTest::ignoreMessage(QtCriticalMsg, refused);
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         rig.preferences.updateInputDevice("spk");
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 2);
         QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
         QVERIFY(!rig.routing.isMonitoring());
@@ -199,7 +206,7 @@ private slots:
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones"), microphone};
         Rig rig(platform, stored("", {}, ""));
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         rig.preferences.updateInputDevice("hp");
         QTRY_VERIFY(rig.routing.isMonitoring());
         QCOMPARE(rig.passes.size(), 2);
@@ -240,7 +247,7 @@ private slots:
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
         Rig rig(platform, stored("spk", {}));
         rig.routing.start();
-        QTest::qWait(20);
+        QTRY_VERIFY(passesEnded());
         QVERIFY(!rig.routing.isMonitoring());
 
         platform.clearLog();
@@ -267,7 +274,7 @@ private slots:
         rig.routing.start();
         QTRY_VERIFY(rig.routing.isMonitoring());
         rig.preferences.updateOutputDevice("hp");
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 2);
         QCOMPARE(platform.livePlayers(), 1);
         QCOMPARE(platform.log().filter(" play").size(), 2);
@@ -298,7 +305,7 @@ private slots:
         Rig rig(platform, stored("spk", inputDevice));
         QTest::ignoreMessage(level, QRegularExpression(message));
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QVERIFY(!rig.routing.isMonitoring());
         QCOMPARE(platform.livePlayers(), 0);
         QVERIFY(!platform.log().filter(" play").size());
@@ -313,7 +320,7 @@ private slots:
         Rig rig(platform, stored("spk", "hp"));
         rig.routing.start();
         rig.preferences.updateInputDevice("spk"); // second pass while the first capture opens
-        QTest::qWait(300);
+        QTRY_VERIFY(passesEnded());
 
         QCOMPARE(rig.passes.size(), 2);
         const QStringList log = platform.log().filter("capture");

@@ -79,7 +79,7 @@ private slots:
 
         first_frame::await();
         TokenStore* store = TokenStore::instance();
-        QTest::qWait(300);
+        QTest::qWait(300); // fixed: a store that read now would have the token within this time
         QVERIFY(!store->hasToken());
         first_frame::shown();
         QTRY_COMPARE(store->token(), token);

@@ -114,8 +114,9 @@ private slots:
         Preferences::instance()->updateOutputDevice(headphones);
 
         QVERIFY(openWindow());
-        // The first routing pass keeps the stored choice.
-        QTest::qWait(500);
+        // The first routing pass keeps the stored choice: it has run once it has listed the
+        // devices.
+        QTRY_VERIFY(!Preferences::instance()->devices().isEmpty());
         QCOMPARE(Preferences::instance()->outputDevice(), headphones);
     }
 

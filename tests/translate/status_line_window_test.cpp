@@ -92,8 +92,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(item(QStringLiteral("recordButton")));
         QVERIFY(screenState());
-        // Let the header's entrance settle, so screenshots compare.
-        QTest::qWait(800);
+        // The header's entrance ends first, so screenshots compare.
+        QTRY_VERIFY(headerButtonInPlace(item(QStringLiteral("headerButton"))));
     }
     void cleanup() {
         engine.reset();
@@ -111,7 +111,9 @@ private slots:
         QFETCH(QString, theme);
         Preferences::instance()->updateTheme(theme);
         QCOMPARE(Theme::instance()->dark(), theme == "dark");
-        QTest::qWait(400);
+        // The languages' line fades to the theme's quiet colour.
+        QTRY_COMPARE(item(QStringLiteral("languagePairText"))->property("color").value<QColor>(),
+                     secondary());
         const QColor background = Theme::instance()->backgroundColor();
         const QPoint centre = buttonCentre();
 
@@ -124,8 +126,8 @@ private slots:
         QCOMPARE(window->grabWindow(), rest);
         line->setVisible(true);
 
+        // Once the words have faded in.
         const auto shownWithInk = [&](const QString& name) {
-            QTest::qWait(50);
             const QImage shot = window->grabWindow();
             keep(shot, theme + "-" + name);
             return inkPixels(shot, lineArea(), secondary(), background);
@@ -238,7 +240,7 @@ private slots:
             QWheelEvent wheel(over, window->mapToGlobal(over), {}, {0, -120}, Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QGuiApplication::sendEvent(window, &wheel);
-            QTest::qWait(20);
+            QTest::qWait(20); // fixed: turns of the wheel come apart in time, as a hand makes them
         }
         QTRY_VERIFY(text->mapToScene({0, text->height()}).y() < window->height());
         keep(window, QStringLiteral("long-result"));
