@@ -1,8 +1,8 @@
 #include "audio/qt_audio_devices.h"
 
 #include "audio/audio_error.h"
-#include "audio_format/ogg_opus.h"
 #include "audio/sound_server_defaults.h"
+#include "audio_format/ogg_opus.h"
 
 #include <QMediaDevices>
 

@@ -1,7 +1,7 @@
 #include "audio/qt_recorder.h"
 
-#include "audio_format/ogg_opus.h"
 #include "audio/qt_capture.h"
+#include "audio_format/ogg_opus.h"
 
 #include <QTimer>
 

@@ -20,7 +20,7 @@ void Routing::start() {
         return;
     m_started = true;
     connect(&m_preferences, &Preferences::outputDeviceChanged, this, &Routing::runPass);
-    connect(&m_preferences, &Preferences::inputDeviceChanged, this, &Routing::runPass);
+    connect(&m_preferences, &Preferences::monitorDeviceChanged, this, &Routing::runPass);
     connect(&m_preferences, &Preferences::microphoneChanged, this, &Routing::runPass);
     QPointer<Routing> self(this);
     m_platform.watchDevices([self] {
@@ -33,21 +33,21 @@ void Routing::start() {
 void Routing::runPass() {
     const quint64 pass = ++m_pass;
     emit passStarted();
-    const QString inputDevice = m_preferences.inputDevice();
+    const QString monitorDevice = m_preferences.monitorDevice();
     const QString microphone = m_preferences.microphone();
     stopMonitor();
     releaseCapture();
     // Neither step waits for the other: the device lists come whether or not there is a
     // microphone. Without a monitor the microphone stays closed, so the system does not show it
     // in use.
-    if (!inputDevice.isEmpty())
-        startDetached(openMicrophone(pass, microphone, inputDevice),
+    if (!monitorDevice.isEmpty())
+        startDetached(openMicrophone(pass, microphone, monitorDevice),
                       QStringLiteral("Opening the microphone failed"));
     if (m_platform.enumerationOffered())
         startDetached(listDevices(), QStringLiteral("Listing the devices failed"));
 }
 
-QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString microphone, QString inputDevice) {
+QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString microphone, QString monitorDevice) {
     QPointer<Routing> self(this);
     std::shared_ptr<AudioCapture> capture;
     try {
@@ -61,7 +61,7 @@ QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString microphone, QStr
         co_return;
     }
     m_capture = capture;
-    co_await playStreamToDevice(capture, inputDevice);
+    co_await playStreamToDevice(capture, monitorDevice);
 }
 
 QCoro::Task<void> Routing::playStreamToDevice(std::shared_ptr<AudioCapture> stream,

@@ -42,7 +42,7 @@ signals:
 private:
     void stopMonitor();
     void releaseCapture();
-    QCoro::Task<void> openMicrophone(quint64 pass, QString microphone, QString inputDevice);
+    QCoro::Task<void> openMicrophone(quint64 pass, QString microphone, QString monitorDevice);
     QCoro::Task<void> listDevices();
 
     Preferences& m_preferences;

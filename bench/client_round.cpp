@@ -3,10 +3,10 @@
 // first feeds IN.wav to the recording encoder as the microphone would (not timed); the clock then
 // covers finishing the recording, connecting (configuration, API description), both uploads and
 // the queued job. Prints one line per run: "finish MS total MS BYTES".
-#include "client/client.h"
-#include "client/file_value.h"
 #include "audio_format/ogg_opus.h"
 #include "audio_format/wav.h"
+#include "client/client.h"
+#include "client/file_value.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "client/client.h"
 
-#include "client/api_description.h"
 #include "background/detached_task.h"
+#include "client/api_description.h"
 #include "client/http.h"
 #include "client/job_run.h"
 #include "client/log.h"

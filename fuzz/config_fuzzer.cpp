@@ -2,10 +2,10 @@
 // version compared with the versions that change the protocol.
 #include "client/api_description.h"
 #include "client/error.h"
-#include "fuzz/fuzz_input.h"
 #include "client/http.h"
 #include "client/server_dialect.h"
 #include "client/version.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QJsonObject config;

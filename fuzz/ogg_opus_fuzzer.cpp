@@ -1,6 +1,6 @@
 // An Ogg Opus recording, as the app's recorder makes it and the local Space reads an upload.
-#include "fuzz/fuzz_input.h"
 #include "audio_format/ogg_opus.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QString error;

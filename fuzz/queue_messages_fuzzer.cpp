@@ -2,18 +2,18 @@
 // generating outputs) brings them. Input: the first byte picks the protocol, then one JSON message
 // per line. Whatever arrives, the job sees only status, data and log events, and nothing after it
 // was told to stop listening.
-#include "fuzz/fuzz_input.h"
 #include "client/job.h"
 #include "client/job_run.h"
 #include "client/queue_messages.h"
+#include "fuzz/fuzz_input.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-const QJsonObject description = fuzz_input::object(
-    R"({"returns":[{"label":"Translated speech","component":"Audio"},)"
-    R"({"label":"Translated text","component":"Textbox"}]})");
+const QJsonObject description =
+    fuzz_input::object(R"({"returns":[{"label":"Translated speech","component":"Audio"},)"
+                       R"({"label":"Translated text","component":"Textbox"}]})");
 
 } // namespace
 
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.config = fuzz_input::object(R"({"version":"4.36.1","protocol":"sse_v3"})");
     context.endpointDescription = description;
     constexpr gradio::QueueProtocol protocols[] = {
-        gradio::QueueProtocol::WebSocket, gradio::QueueProtocol::Sse,
-        gradio::QueueProtocol::SseV1, gradio::QueueProtocol::SseV2, gradio::QueueProtocol::SseV3};
+        gradio::QueueProtocol::WebSocket, gradio::QueueProtocol::Sse, gradio::QueueProtocol::SseV1,
+        gradio::QueueProtocol::SseV2, gradio::QueueProtocol::SseV3};
     context.dialect.protocol = protocols[data[0] % 5];
     context.dialect.fileData = context.dialect.protocol != gradio::QueueProtocol::WebSocket;
 

@@ -1,9 +1,9 @@
 // A Space reference as a user or the environment gives it: a hub id's host as the hub names it,
 // or an address of a Space or of any server.
 #include "client/error.h"
-#include "fuzz/fuzz_input.h"
 #include "client/reference_check.h"
 #include "client/space_location.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString reference = QString::fromUtf8(fuzz_input::bytes(data, size)).trimmed();

@@ -2,8 +2,8 @@
 // request target, where "{file}" stands for the path of a file the Space stored and "{root}" for
 // its folder. Whatever the path says (dot segments, escapes, other files), only exactly the stored
 // path gives that file, and nothing else gives any file.
-#include "space/file_store.h"
 #include "fuzz/fuzz_input.h"
+#include "space/file_store.h"
 #include "space/http_request.h"
 
 #include <QFileInfo>

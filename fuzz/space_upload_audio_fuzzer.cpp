@@ -1,8 +1,8 @@
 // An uploaded recording as the local Space reads it before translating: WAV or Ogg Opus, told
 // apart by its first bytes, within the rates and length a job takes. A recording is refused with
 // its reason or read within those bounds.
-#include "space/engine.h"
 #include "fuzz/fuzz_input.h"
+#include "space/engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -1,8 +1,8 @@
 // A queue's event stream as the client reads it, in pieces of any size. Input: the first byte sets
 // the size of the pieces, the rest is the stream. However it is cut, the stream gives the same
 // events, and none larger than the reader's limit.
-#include "fuzz/fuzz_input.h"
 #include "client/sse_lines.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 constexpr qsizetype eventLimit = 4096;
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gradio::SseLineReader pieces(eventLimit);
     QList<QByteArray> events;
     for (qsizetype start = 0; start < stream.size(); start += piece)
-        events += pieces.feed(QByteArrayView(stream).sliced(start).first(
-            std::min(piece, stream.size() - start)));
+        events += pieces.feed(
+            QByteArrayView(stream).sliced(start).first(std::min(piece, stream.size() - start)));
 
     for (const QByteArray& event : events)
         if (event.size() > eventLimit)

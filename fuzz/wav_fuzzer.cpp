@@ -1,6 +1,6 @@
 // A WAV file as the local Space reads an uploaded recording.
-#include "fuzz/fuzz_input.h"
 #include "audio_format/wav.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QString error;

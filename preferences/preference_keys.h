@@ -10,14 +10,15 @@ inline const QString theme = QStringLiteral("theme");
 inline const QString fromLanguage = QStringLiteral("fromlang");
 inline const QString toLanguage = QStringLiteral("tolang");
 inline const QString outputDevice = QStringLiteral("outputdevice");
-inline const QString inputDevice = QStringLiteral("inputdevice");
+// The playback device that monitors the microphone, stored under its first name.
+inline const QString monitorDevice = QStringLiteral("inputdevice");
 inline const QString microphone = QStringLiteral("microphone");
 inline const QString service = QStringLiteral("service");
 inline const QString otherSpace = QStringLiteral("otherspace");
 
 inline QStringList all() {
-    return {theme,       fromLanguage, toLanguage, outputDevice,
-            inputDevice, microphone,   service,    otherSpace};
+    return {theme,         fromLanguage, toLanguage, outputDevice,
+            monitorDevice, microphone,   service,    otherSpace};
 }
 
 } // namespace preference_keys

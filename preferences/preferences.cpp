@@ -59,7 +59,7 @@ Preferences::Preferences(std::unique_ptr<PreferenceStorage> storage, QObject* pa
     m_toLanguageChosen = !m_toLanguage.isEmpty();
     setLanguageDefaults(defaults.from, defaults.to);
     m_outputDevice = readPreference(preference_keys::outputDevice, QString());
-    m_inputDevice = readPreference(preference_keys::inputDevice, QString());
+    m_monitorDevice = readPreference(preference_keys::monitorDevice, QString());
     m_microphone = readPreference(preference_keys::microphone, QString());
     m_service = readPreference(preference_keys::service, QStringLiteral("local"));
     m_otherSpace = readPreference(preference_keys::otherSpace, QString());
@@ -112,9 +112,9 @@ void Preferences::updateOutputDevice(const QString& value) {
                  &Preferences::outputDeviceChanged);
 }
 
-void Preferences::updateInputDevice(const QString& value) {
-    writeThrough(preference_keys::inputDevice, value, m_inputDevice,
-                 &Preferences::inputDeviceChanged);
+void Preferences::updateMonitorDevice(const QString& value) {
+    writeThrough(preference_keys::monitorDevice, value, m_monitorDevice,
+                 &Preferences::monitorDeviceChanged);
 }
 
 void Preferences::updateMicrophone(const QString& value) {

@@ -12,7 +12,7 @@
 // every screen. Each choice is written through to storage when it is updated; its NOTIFY signal
 // fires only when the value actually changes.
 //
-// outputDevice, inputDevice and microphone hold a device identifier, or an empty text when no
+// outputDevice, monitorDevice and microphone hold a device identifier, or an empty text when no
 // device is chosen: the system's default playback device or microphone, or no monitor.
 class Preferences : public QObject {
     Q_OBJECT
@@ -20,7 +20,8 @@ class Preferences : public QObject {
     Q_PROPERTY(QString fromLanguage READ fromLanguage NOTIFY fromLanguageChanged)
     Q_PROPERTY(QString toLanguage READ toLanguage NOTIFY toLanguageChanged)
     Q_PROPERTY(QString outputDevice READ outputDevice NOTIFY outputDeviceChanged)
-    Q_PROPERTY(QString inputDevice READ inputDevice NOTIFY inputDeviceChanged)
+    // The playback device on which the chosen microphone is heard; empty for none.
+    Q_PROPERTY(QString monitorDevice READ monitorDevice NOTIFY monitorDeviceChanged)
     Q_PROPERTY(QList<AudioDevice> devices READ devices NOTIFY devicesChanged)
     // The microphone recorded from, and the microphones listed.
     Q_PROPERTY(QString microphone READ microphone NOTIFY microphoneChanged)
@@ -41,7 +42,7 @@ public:
     QString fromLanguage() const { return m_fromLanguage; }
     QString toLanguage() const { return m_toLanguage; }
     QString outputDevice() const { return m_outputDevice; }
-    QString inputDevice() const { return m_inputDevice; }
+    QString monitorDevice() const { return m_monitorDevice; }
     QList<AudioDevice> devices() const { return m_devices; }
     QString microphone() const { return m_microphone; }
     QList<AudioDevice> microphones() const { return m_microphones; }
@@ -53,7 +54,7 @@ public:
     Q_INVOKABLE void updateFromLanguage(const QString& value);
     Q_INVOKABLE void updateToLanguage(const QString& value);
     Q_INVOKABLE void updateOutputDevice(const QString& value);
-    Q_INVOKABLE void updateInputDevice(const QString& value);
+    Q_INVOKABLE void updateMonitorDevice(const QString& value);
     Q_INVOKABLE void updateMicrophone(const QString& value);
     Q_INVOKABLE void updateService(const QString& value);
     Q_INVOKABLE void updateOtherSpace(const QString& value);
@@ -80,7 +81,7 @@ signals:
     void fromLanguageChanged();
     void toLanguageChanged();
     void outputDeviceChanged();
-    void inputDeviceChanged();
+    void monitorDeviceChanged();
     void devicesChanged();
     void microphoneChanged();
     void microphonesChanged();
@@ -100,7 +101,7 @@ private:
     bool m_fromLanguageChosen = false;
     bool m_toLanguageChosen = false;
     QString m_outputDevice;
-    QString m_inputDevice;
+    QString m_monitorDevice;
     QList<AudioDevice> m_devices;
     QString m_microphone;
     QList<AudioDevice> m_microphones;

@@ -1,9 +1,9 @@
 #include "service/service_settings.h"
 
+#include "client/reference_check.h"
+#include "preferences/preferences.h"
 #include "service/language_defaults.h"
 #include "service/local_space.h"
-#include "preferences/preferences.h"
-#include "client/reference_check.h"
 #include "service/token_store.h"
 
 #include <QVariantMap>
@@ -34,9 +34,10 @@ QString ServiceSettings::spaceOverride() {
     return qEnvironmentVariable("ZARNU_SPACE").trimmed();
 }
 
-TranslationService::Target
-ServiceSettings::targetFor(const QString& choice, const QString& otherSpace, const QString& token,
-                           LocalSpace* localSpace) {
+TranslationService::Target ServiceSettings::targetFor(const QString& choice,
+                                                      const QString& otherSpace,
+                                                      const QString& token,
+                                                      LocalSpace* localSpace) {
     if (!spaceOverride().isEmpty())
         return {spaceOverride(), nullptr, token};
     if (choice == seamless)

@@ -1,7 +1,7 @@
 #include "service/space_check.h"
 
-#include "client/client.h"
 #include "background/detached_task.h"
+#include "client/client.h"
 #include "service/service_error.h"
 #include "service/speech_endpoint.h"
 

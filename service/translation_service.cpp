@@ -1,7 +1,7 @@
 #include "service/translation_service.h"
 
-#include "client/client.h"
 #include "background/detached_task.h"
+#include "client/client.h"
 #include "service/job_failure.h"
 #include "service/local_space.h"
 #include "service/service_error.h"

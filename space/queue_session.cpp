@@ -1,7 +1,7 @@
 #include "space/queue_session.h"
 
-#include "space/app_description.h"
 #include "background/detached_task.h"
+#include "space/app_description.h"
 #include "space/generation.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "src/application.h"
 #include "background/first_frame.h"
 #include "preferences/identity.h"
+#include "src/application.h"
 #include "src/main_window.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "src/main_window.h"
 
-#include "ui/window/edge_resizer.h"
-#include "src/engine_setup.h"
 #include "background/first_frame.h"
+#include "src/engine_setup.h"
+#include "ui/window/edge_resizer.h"
 #include "ui/window/window_host.h"
 
 #include <QQmlApplicationEngine>

@@ -79,10 +79,9 @@ Program::~Program() = default;
 
 void Program::handTo(QQmlEngine& engine) {
     Parts& parts = *m_parts;
-    for (QObject* part :
-         std::initializer_list<QObject*>{&parts.theme, &parts.preferences, parts.audio,
-                                         parts.service, &parts.tokens, parts.serviceSettings.get(),
-                                         &parts.windowHost})
+    for (QObject* part : std::initializer_list<QObject*>{
+             &parts.theme, &parts.preferences, parts.audio, parts.service, &parts.tokens,
+             parts.serviceSettings.get(), &parts.windowHost})
         engine_parts::give(engine, part);
 }
 

@@ -1,8 +1,8 @@
 // zarnu-call: connects to a Gradio application, runs one endpoint with predict and writes every
 // connection status record and job event as one JSON line, the moment it happens.
-#include "tools/call_arguments.h"
-#include "client/client.h"
 #include "background/detached_task.h"
+#include "client/client.h"
+#include "tools/call_arguments.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #include "space/offline/offline_engine.h"
 
+#include "audio_format/wav.h"
 #include "background/detached_task.h"
 #include "space/offline/expressions.h"
 #include "space/offline/language_routes.h"
 #include "space/offline/text_cleanup.h"
-#include "audio_format/wav.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>

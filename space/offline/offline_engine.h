@@ -1,7 +1,7 @@
 #pragma once
 
-#include "space/offline/apertium_pipeline.h"
 #include "space/engine.h"
+#include "space/offline/apertium_pipeline.h"
 #include "space/offline/speech_recogniser.h"
 #include "space/offline/speech_synthesiser.h"
 

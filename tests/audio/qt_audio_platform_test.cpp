@@ -189,11 +189,16 @@ private slots:
         FileServer spoken(file.readAll());
         const auto player = platform.createLocationPlayer(spoken.address(QStringLiteral("a.wav")));
         QVERIFY(!setOutput(*player, headphones));
-        player->play();
-        QTest::qWait(500);
+        {
+            MonitorTap playing(headphones);
+            QVERIFY(playing.waitListening());
+            player->play();
+            QVERIFY(playing.waitLouderThan(heard));
+        }
         // The speech is cut off by a silent source, which then plays on the same device.
         player->setSource(quiet.address(QStringLiteral("b.wav")));
         player->play();
+        // Fixed: the speech, about 3 s long, must stop within this time rather than end by itself.
         QTest::qWait(500);
         MonitorTap tap(headphones);
         QVERIFY(rms(tap.stop(2.0)) < heard);
@@ -203,6 +208,7 @@ private slots:
         MonitorTap again(headphones);
         QVERIFY(rms(again.stop(2.0)) > heard);
         player->stop();
+        // Fixed: the rest of the speech must not be heard after this time.
         QTest::qWait(300);
         MonitorTap stopped(headphones);
         QVERIFY(rms(stopped.stop(1.0)) < heard);
@@ -222,6 +228,8 @@ private slots:
         auto listen = [&](bool restart, double seconds) {
             MonitorTap headphoneTap(headphones);
             MonitorTap speakerTap(speakers);
+            // Fixed: waiting for the taps' first bytes instead lost the tone's start on one run
+            // in three; the taps give no sign of following the devices live.
             QTest::qWait(300);
             if (restart)
                 player->stop();
@@ -239,12 +247,14 @@ private slots:
         for (int replay = 1; replay <= 2; ++replay) {
             std::tie(heardThere, levels) = listen(true, 2.0);
             QVERIFY2(heardThere, levels.prepend("after the end: ").constData());
-            QTest::qWait(2000); // to its end again
+            // Fixed: the player tells no end, and the silence after the tone sounds like one; the
+            // 3 s have passed after this.
+            QTest::qWait(2000);
         }
         // In the silence after the tone, a replay must start over to be heard.
         player->stop();
         player->play();
-        QTest::qWait(1500);
+        QTest::qWait(1500); // fixed: past the tone's half second, into the silence
         std::tie(heardThere, levels) = listen(true, 1.5);
         QVERIFY2(heardThere, levels.prepend("while playing: ").constData());
     }

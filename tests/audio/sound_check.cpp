@@ -4,7 +4,6 @@
 #include "audio/qt_capture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -59,10 +58,8 @@ bool feedMicrophone(const QString& wavPath, const QString& feed) {
     paplay.start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=20"),
                                             QStringLiteral("--device=") + feed, wavPath});
     // The event loop keeps running meanwhile: the program under test records on it.
-    QElapsedTimer timer;
-    timer.start();
-    while (paplay.state() != QProcess::NotRunning && timer.elapsed() < 30000)
-        QTest::qWait(20);
+    if (!QTest::qWaitFor([&] { return paplay.state() == QProcess::NotRunning; }, 30000))
+        return false;
     return paplay.error() == QProcess::UnknownError &&
            paplay.exitStatus() == QProcess::NormalExit && paplay.exitCode() == 0;
 }
@@ -126,13 +123,27 @@ MonitorTap::~MonitorTap() {
     m_parec.waitForFinished();
 }
 
+bool MonitorTap::waitListening() {
+    return QTest::qWaitFor([this] { return !m_pcm.isEmpty(); }, 5000);
+}
+
+bool MonitorTap::waitLouderThan(double level) {
+    constexpr qsizetype tenth = 16000 / 10; // samples
+    return QTest::qWaitFor(
+        [&] {
+            // Whole samples only: a read may end inside one.
+            const qsizetype samples = m_pcm.size() / 2;
+            return samples >= tenth && rms(m_pcm.sliced((samples - tenth) * 2, tenth * 2)) > level;
+        },
+        5000);
+}
+
 QByteArray MonitorTap::stop(double seconds) {
     const qsizetype wanted = qsizetype(seconds * 16000) * 2;
-    QElapsedTimer timer;
-    timer.start();
-    while (m_pcm.size() < wanted && m_parec.state() == QProcess::Running &&
-           timer.elapsed() < qint64(seconds * 1000) + 10000)
-        QTest::qWait(20);
+    if (!QTest::qWaitFor(
+            [&] { return m_pcm.size() >= wanted || m_parec.state() != QProcess::Running; },
+            int(seconds * 1000) + 10000))
+        qWarning("The tap heard less than the %g s asked for.", seconds);
     m_pcm += m_parec.readAllStandardOutput();
     m_parec.kill();
     m_parec.waitForFinished();

@@ -53,6 +53,12 @@ class MonitorTap {
 public:
     explicit MonitorTap(const QString& sink);
     ~MonitorTap();
+    // Waits until the device's sound reaches the tap, silence included: whatever the device plays
+    // from then on is in what stop() returns. False if it never does within five seconds.
+    bool waitListening();
+    // Waits until the last tenth of a second heard is louder than `level` (root mean square).
+    // False if it never is within five seconds.
+    bool waitLouderThan(double level);
     // Waits until at least seconds of sound have arrived, stops and returns them.
     QByteArray stop(double seconds);
 

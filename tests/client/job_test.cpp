@@ -450,6 +450,8 @@ private slots:
             QCOMPARE(server.sockets[0].received.value(0), hash);
         } else {
             QTRY_COMPARE(server.sockets.size(), 1);
+            // Fixed: the hash would be the first message, sent as the socket opens; nothing
+            // follows it here, as the server waits for that first message.
             QTest::qWait(200);
             QVERIFY(server.sockets[0].received.isEmpty());
         }

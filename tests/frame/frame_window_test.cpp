@@ -1,4 +1,5 @@
 #include "src/engine_setup.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/window_checks.h"
 #include "ui/program/engine_parts.h"
 #include "ui/theme/theme.h"
@@ -186,10 +187,12 @@ private slots:
 
     // Without a window for the operations, a press is logged and nothing else happens.
     void failedOperationLeavesTheWindow() {
+        LogCapture log;
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Window operation failed: close"));
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
                           item("frame.titleBar.closeButton")->mapToScene({13, 14}).toPoint());
-        QTest::qWait(100);
+        // The host's answer comes later; the logged failure is all it does.
+        QTRY_VERIFY(!log.lines().isEmpty());
         QVERIFY(m_window->isVisible());
     }
 
@@ -217,7 +220,7 @@ private slots:
         QVERIFY(!bar->isVisible());
         QTest::mouseMove(m_window.get(), {200, 300});
         if (!shown) {
-            QTest::qWait(100);
+            QTest::qWait(100); // fixed: the bar must stay hidden with the pointer in the area
             QVERIFY(!bar->isVisible());
             return;
         }
@@ -242,7 +245,7 @@ private slots:
     void scrollBarFollowsResizes() {
         auto bar = item("frame.scrollBar");
         QTest::mouseMove(m_window.get(), {200, 300});
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: past the 10 ms re-check, the short screen shows no bar
         QVERIFY(!bar->isVisible());
         m_window->setProperty("screenHeight", 2000);
         QTRY_VERIFY(bar->isVisible());

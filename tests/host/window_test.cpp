@@ -191,6 +191,7 @@ private slots:
         const QPoint onRegion(60, 20);
         QTest::mouseDClick(m_window, Qt::LeftButton, {}, onRegion);
         QTRY_VERIFY(maximized());
+        // Fixed: the next two presses make a double click of their own, not one with the last.
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         QTest::mouseDClick(m_window, Qt::LeftButton, {}, onRegion);
         QTRY_VERIFY(!maximized());
@@ -208,13 +209,13 @@ private slots:
         QFETCH(QPoint, point);
         QTest::mouseDClick(m_window, button, {}, point);
         QTRY_VERIFY(m_window->property("contentPresses").toInt() >= 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: the window must not be maximized within this time
         QVERIFY(!maximized());
     }
 
     void singlePressOnRegionStaysWithTheRegion() {
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(60, 20));
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: neither the content nor the window may react within this time
         QCOMPARE(m_window->property("contentPresses").toInt(), 0);
         QVERIFY(!maximized());
     }
@@ -245,7 +246,7 @@ private slots:
     void pressOnEdgeDoesNotReachContent() {
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(1, 300));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(398, 598));
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: the content must not get these presses within this time
         QCOMPARE(m_window->property("contentPresses").toInt(), 0);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(20, 300));
         QTRY_COMPARE(m_window->property("contentPresses").toInt(), 1);

@@ -228,7 +228,7 @@ void ShellTest::headerLinksOfTheTwoScreens() {
         QQuickItem* link = nullptr;
         QTRY_VERIFY((link = screenChild(step.link)));
         // The header buttons drop in as their screen appears.
-        QTest::qWait(700);
+        QTRY_VERIFY(headerButtonInPlace(link));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(link));
         QTRY_COMPARE(m_navigation->place(), step.place);
         QTRY_COMPARE(screenLoader()->property("source").toUrl(), step.shows);
@@ -264,7 +264,7 @@ void ShellTest::linkFollowsOnUnmodifiedPrimaryClick() {
         QTRY_COMPARE(screenName(), QStringLiteral("settingsProbe"));
         QCOMPARE(m_navigation->place(), QStringLiteral("/settings"));
     } else {
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: a link that followed would have moved on within this time
         QCOMPARE(m_navigation->place(), QStringLiteral("/"));
         QCOMPARE(screenName(), QStringLiteral("recordProbe"));
     }
@@ -275,7 +275,7 @@ void ShellTest::linkFollowsOnEnterWithFocus() {
     QQuickItem* link = screenChild("link");
     // Without focus on the link, Enter does nothing.
     QTest::keyClick(m_window, Qt::Key_Return);
-    QTest::qWait(50);
+    QTest::qWait(50); // fixed: a link that followed would have moved on within this time
     QCOMPARE(m_navigation->place(), QStringLiteral("/"));
 
     link->forceActiveFocus();
@@ -306,7 +306,7 @@ void ShellTest::linkOnAButtonFollowsAndTheButtonStillGetsTheClick() {
     QQuickItem* link = screenChild("link");
     QTest::mousePress(m_window, Qt::LeftButton, {}, centreOf(link));
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, centreOf(link) + QPoint(200, 200));
-    QTest::qWait(50);
+    QTest::qWait(50); // fixed: a link that followed would have moved on within this time
     QCOMPARE(m_navigation->place(), QStringLiteral("/settings"));
 }
 
@@ -315,7 +315,7 @@ void ShellTest::screenIsMadeAnewOnlyWhenTheScreenChanges() {
     QPointer<QQuickItem> record = screen();
     m_navigation->follow("/abc");
     QCOMPARE(m_navigation->place(), QStringLiteral("/abc"));
-    QTest::qWait(50);
+    QTest::qWait(50); // fixed: a screen made anew would have replaced this one within this time
     QCOMPARE(screen(), record.data());
 
     m_navigation->follow("/settings");
@@ -323,7 +323,7 @@ void ShellTest::screenIsMadeAnewOnlyWhenTheScreenChanges() {
     QTRY_VERIFY(record.isNull());
     QPointer<QQuickItem> settings = screen();
     m_navigation->follow("/Settings/");
-    QTest::qWait(50);
+    QTest::qWait(50); // fixed: as above, the screen must stay
     QCOMPARE(screen(), settings.data());
 
     m_navigation->follow("settings");
@@ -442,7 +442,6 @@ void ShellTest::errorScreenLayout() {
     QQuickItem* icon = itemProperty(screen, "icon");
     QQuickItem* home = itemProperty(screen, "homeLink");
     QQuickItem* close = itemProperty(screen, "closeButton");
-    QTest::qWait(300);
     const QImage shot = m_window->grabWindow();
     keep(shot, "error-screen-" + theme);
     m_program->preferences().updateTheme("light");
@@ -494,11 +493,12 @@ void ShellTest::errorScreenBackgroundIsADragRegion() {
     failSettingsScreen();
     QQuickItem* heading = itemProperty(errorScreen(), "heading");
     QTest::mouseDClick(m_window, Qt::LeftButton, {}, centreOf(heading));
-    QTest::qWait(200);
+    QTest::qWait(200); // fixed: the window must not be maximized within this time
     QVERIFY(!(m_window->windowStates() & Qt::WindowMaximized));
 
     QTest::mouseDClick(m_window, Qt::LeftButton, {}, {10, 300});
     QTRY_VERIFY(m_window->windowStates() & Qt::WindowMaximized);
+    // Fixed: the next two presses make a double click of their own, not one with the last press.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     QTest::mouseDClick(m_window, Qt::LeftButton, {}, {10, 300});
     QTRY_VERIFY(!(m_window->windowStates() & Qt::WindowMaximized));

@@ -276,6 +276,7 @@ private slots:
             QSKIP("only X11 reports covered windows");
         QQuickWindow* window = show();
         QObject* halo = layer("halo");
+        // Whether the halo's size changes over a quarter of a second.
         auto moving = [halo] {
             const double before = number(halo, "scale");
             QTest::qWait(250);

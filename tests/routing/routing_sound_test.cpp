@@ -66,9 +66,14 @@ class RoutingSoundTest : public QObject {
     std::pair<double, double> loudnessWhileSpeaking(const QString& feed = soundcheck::firstFeed()) {
         soundcheck::MonitorTap onHeadphones(headphones);
         soundcheck::MonitorTap onSpeakers(speakers);
-        QTest::qWait(300);
-        [&] { QVERIFY(soundcheck::feedMicrophone(m_speech, feed)); }();
-        QTest::qWait(500); // the monitor's own latency
+        [&] {
+            QVERIFY(onHeadphones.waitListening());
+            QVERIFY(onSpeakers.waitListening());
+            QVERIFY(soundcheck::feedMicrophone(m_speech, feed));
+        }();
+        // Fixed: the monitor plays the speech's end this much later, and the other device must
+        // stay silent through it too.
+        QTest::qWait(500);
         return {soundcheck::rms(onHeadphones.stop(0)), soundcheck::rms(onSpeakers.stop(0))};
     }
 
@@ -126,7 +131,7 @@ private slots:
         Routing routing(preferences, m_platform);
         routing.start();
         preferences.updateMicrophone("virtual_mic_2");
-        preferences.updateInputDevice(headphones);
+        preferences.updateMonitorDevice(headphones);
         QTRY_VERIFY(routing.isMonitoring());
         // A first capture can be short; what the monitor still plays of one speech is heard while
         // the next is measured, so the speech that must not be heard goes first.
@@ -144,7 +149,7 @@ private slots:
         auto listed = [&](const QString& id) { return isListed(preferences, id); };
         QTRY_VERIFY(listed(headphones) && listed(speakers));
 
-        preferences.updateInputDevice(headphones);
+        preferences.updateMonitorDevice(headphones);
         QTRY_VERIFY(routing.isMonitoring());
         loudnessWhileSpeaking(); // the first capture after the server starts can be short
         auto [onHeadphones, onSpeakers] = loudnessWhileSpeaking();
@@ -152,7 +157,7 @@ private slots:
         QVERIFY2(onSpeakers < 0.001, qPrintable(QString::number(onSpeakers)));
 
         // Moving the monitor moves the sound.
-        preferences.updateInputDevice(speakers);
+        preferences.updateMonitorDevice(speakers);
         QTRY_VERIFY(routing.isMonitoring());
         std::tie(onHeadphones, onSpeakers) = loudnessWhileSpeaking();
         QVERIFY2(onSpeakers > 0.01, qPrintable(QString::number(onSpeakers)));
@@ -165,6 +170,8 @@ private slots:
         preferences.updateOutputDevice(output);
         QCOMPARE(passes.size(), 1);
         QTRY_VERIFY(routing.isMonitoring());
+        // Fixed: the old stream leaves the sound server's list, and a second one, if the monitor
+        // were started twice, would join it, within this time.
         QTest::qWait(300);
         QCOMPARE(streamsOn(speakers), 1);
         QCOMPARE(streamsOn(headphones), 0);

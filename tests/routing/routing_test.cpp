@@ -1,4 +1,5 @@
 #include "audio/routing.h"
+#include "background/detached_task.h"
 #include "preferences/preferences.h"
 #include "tests/audio/scripted_audio_platform.h"
 #include "tests/routing/memory_storage.h"
@@ -80,6 +81,12 @@ QStringList microphoneIds(const Preferences& preferences) {
     return idsOf(preferences.microphones());
 }
 
+// Whether every pass has run to its end: the microphone opened or refused, its monitor playing
+// or failed, and the devices listed.
+bool passesEnded() {
+    return detachedTasksRunning() == 0;
+}
+
 } // namespace
 
 class RoutingTest : public QObject {
@@ -94,7 +101,7 @@ private slots:
                             input("usb-mic", "USB Microphone")};
         Rig rig(platform);
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
 
         QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
         QCOMPARE(rig.preferences.devices().at(1).label, "Headphones");
@@ -117,7 +124,7 @@ private slots:
         TestPlatform platform;
         Rig rig(platform);
         rig.routing.start();
-        QTest::qWait(20);
+        QTRY_VERIFY(passesEnded());
         QVERIFY(rig.preferences.devices().isEmpty());
         QVERIFY(rig.preferences.microphones().isEmpty());
         platform.replugDevices({microphone, output("usb", "USB Headset")});
@@ -146,7 +153,7 @@ private slots:
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
         Rig rig(platform, stored("hp", {}));
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 1);
         QCOMPARE(rig.preferences.outputDevice(), "hp");
         QCOMPARE(rig.store.writes("outputdevice"), 0);
@@ -165,7 +172,7 @@ private slots:
         platform.devices = {microphone};
         Rig rig(platform);
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 1);
         QVERIFY(rig.preferences.devices().isEmpty());
         QCOMPARE(microphoneIds(rig.preferences), enumeration ? QStringList{"mic"} : QStringList());
@@ -183,9 +190,9 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, refused);
         QTest::ignoreMessage(QtCriticalMsg, refused);
         rig.routing.start();
-        QTest::qWait(50);
-        rig.preferences.updateInputDevice("spk");
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
+        rig.preferences.updateMonitorDevice("spk");
+        QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 2);
         QCOMPARE(deviceIds(rig.preferences), (QStringList{"spk", "hp"}));
         QVERIFY(!rig.routing.isMonitoring());
@@ -199,8 +206,8 @@ private slots:
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones"), microphone};
         Rig rig(platform, stored("", {}, ""));
         rig.routing.start();
-        QTest::qWait(50);
-        rig.preferences.updateInputDevice("hp");
+        QTRY_VERIFY(passesEnded());
+        rig.preferences.updateMonitorDevice("hp");
         QTRY_VERIFY(rig.routing.isMonitoring());
         QCOMPARE(rig.passes.size(), 2);
         QCOMPARE(rig.preferences.outputDevice(), "");
@@ -235,16 +242,16 @@ private slots:
         QCOMPARE(platform.livePlayers(), 1);
     }
 
-    void monitorPlaysOnTheInputDevice() {
+    void monitorPlaysOnTheMonitorDevice() {
         TestPlatform platform;
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
         Rig rig(platform, stored("spk", {}));
         rig.routing.start();
-        QTest::qWait(20);
+        QTRY_VERIFY(passesEnded());
         QVERIFY(!rig.routing.isMonitoring());
 
         platform.clearLog();
-        rig.preferences.updateInputDevice("hp");
+        rig.preferences.updateMonitorDevice("hp");
         QTRY_VERIFY(rig.routing.isMonitoring());
         QCOMPARE(platform.log(),
                  (QStringList{"capture opened", "player 1 created for the microphone",
@@ -252,7 +259,7 @@ private slots:
 
         // Moving the monitor: the old player falls silent before the new one plays.
         platform.clearLog();
-        rig.preferences.updateInputDevice("spk");
+        rig.preferences.updateMonitorDevice("spk");
         QTRY_VERIFY(rig.routing.isMonitoring());
         QCOMPARE(platform.log().mid(0, 3),
                  (QStringList{"player 1 stop", "player 1 discarded", "capture released"}));
@@ -267,7 +274,7 @@ private slots:
         rig.routing.start();
         QTRY_VERIFY(rig.routing.isMonitoring());
         rig.preferences.updateOutputDevice("hp");
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 2);
         QCOMPARE(platform.livePlayers(), 1);
         QCOMPARE(platform.log().filter(" play").size(), 2);
@@ -276,7 +283,7 @@ private slots:
 
     void monitorFailures_data() {
         QTest::addColumn<bool>("selection");
-        QTest::addColumn<QString>("inputDevice");
+        QTest::addColumn<QString>("monitorDevice");
         QTest::addColumn<QtMsgType>("level");
         QTest::addColumn<QString>("message");
         QTest::newRow("no output selection")
@@ -289,16 +296,16 @@ private slots:
 
     void monitorFailures() {
         QFETCH(bool, selection);
-        QFETCH(QString, inputDevice);
+        QFETCH(QString, monitorDevice);
         QFETCH(QtMsgType, level);
         QFETCH(QString, message);
         TestPlatform platform;
         platform.outputSelectionAvailable = selection;
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
-        Rig rig(platform, stored("spk", inputDevice));
+        Rig rig(platform, stored("spk", monitorDevice));
         QTest::ignoreMessage(level, QRegularExpression(message));
         rig.routing.start();
-        QTest::qWait(50);
+        QTRY_VERIFY(passesEnded());
         QVERIFY(!rig.routing.isMonitoring());
         QCOMPARE(platform.livePlayers(), 0);
         QVERIFY(!platform.log().filter(" play").size());
@@ -312,8 +319,8 @@ private slots:
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
         Rig rig(platform, stored("spk", "hp"));
         rig.routing.start();
-        rig.preferences.updateInputDevice("spk"); // second pass while the first capture opens
-        QTest::qWait(300);
+        rig.preferences.updateMonitorDevice("spk"); // second pass while the first capture opens
+        QTRY_VERIFY(passesEnded());
 
         QCOMPARE(rig.passes.size(), 2);
         const QStringList log = platform.log().filter("capture");

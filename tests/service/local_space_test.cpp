@@ -136,7 +136,7 @@ private slots:
         // A second death right after a restart is not restarted at once; the next use starts it.
         ::kill(pid_t(secondPid), SIGKILL);
         QTRY_VERIFY(!space.isRunning());
-        QTest::qWait(300);
+        QTest::qWait(300); // fixed: a restart at once would be under way within this time
         QCOMPARE(space.processId(), 0);
         const Translation third = await(service.translate(tone(), "English", "Spanish"));
         QVERIFY(space.isRunning());

@@ -96,7 +96,8 @@ private slots:
         check.check(local.base());
         QTRY_VERIFY_WITH_TIMEOUT(check.verdict() != "Checking this Space…", 10000);
         QCOMPARE(check.verdict(), "This Space offers speech-to-speech translation.");
-        QTest::qWait(200);
+        // The first check has ended too, and said nothing.
+        QTRY_COMPARE(detachedTasksRunning(), 0);
         QCOMPARE(check.verdict(), "This Space offers speech-to-speech translation.");
         check.clear();
         QCOMPARE(check.verdict(), QString());

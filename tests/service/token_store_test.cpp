@@ -85,7 +85,7 @@ private slots:
         TranslationService service;
         Program program({&platform, &service});
         TokenStore& store = program.tokens();
-        QTest::qWait(300);
+        QTest::qWait(300); // fixed: a store that read now would have the token within this time
         QVERIFY(!store.hasToken());
         first_frame::shown();
         QTRY_COMPARE(store.token(), token);

@@ -124,7 +124,7 @@ void PreferencesTest::firstStartUsesDefaultsAndWritesNothing() {
     QCOMPARE(preferences.fromLanguage(), QStringLiteral("English"));
     QCOMPARE(preferences.toLanguage(), QStringLiteral("Spanish"));
     QCOMPARE(preferences.outputDevice(), QString());
-    QCOMPARE(preferences.inputDevice(), QString());
+    QCOMPARE(preferences.monitorDevice(), QString());
     QCOMPARE(preferences.microphone(), QString());
     QVERIFY(preferences.devices().isEmpty());
     QVERIFY(preferences.microphones().isEmpty());
@@ -161,7 +161,7 @@ void PreferencesTest::storedTextIsRead_data() {
                                      << "not valid JSON";
     QTest::newRow("bracket after value") << "inputdevice"
                                          << "\"x\"]"
-                                         << "inputDevice"
+                                         << "monitorDevice"
                                          << ""
                                          << "not valid JSON";
     QTest::newRow("unescaped å") << "fromlang"
@@ -207,7 +207,7 @@ void PreferencesTest::storedTextIsRead_data() {
                                   << "";
     QTest::newRow("empty string device") << "inputdevice"
                                          << "\"\""
-                                         << "inputDevice"
+                                         << "monitorDevice"
                                          << ""
                                          << "";
     QTest::newRow("microphone") << "microphone"
@@ -277,7 +277,7 @@ void PreferencesTest::updateWritesJsonAndNotifiesOnlyOnChange_data() {
                             << "outputdevice"
                             << "zarnu_speakers"
                             << "\"zarnu_speakers\"";
-    QTest::newRow("input") << QByteArray("updateInputDevice") << "inputDevice"
+    QTest::newRow("input") << QByteArray("updateMonitorDevice") << "monitorDevice"
                            << "inputdevice"
                            << "zarnu_headphones"
                            << "\"zarnu_headphones\"";
@@ -552,7 +552,7 @@ void PreferencesTest::earlierVersionsFileIsReadAndKept() {
     QCOMPARE(preferences.toLanguage(), QStringLiteral(R"(Say "hi"; a, b\)"));
     QCOMPARE(preferences.theme(), QStringLiteral("light"));
     QCOMPARE(preferences.outputDevice(), QStringLiteral("zarnu_speakers"));
-    QCOMPARE(preferences.inputDevice(), QStringLiteral("zarnu_headphones"));
+    QCOMPARE(preferences.monitorDevice(), QStringLiteral("zarnu_headphones"));
     QCOMPARE(preferences.microphone(), QString());
     QCOMPARE(preferences.service(), QStringLiteral("other"));
     QCOMPARE(preferences.otherSpace(), QStringLiteral("https://example.org/owner name"));

@@ -67,18 +67,25 @@ class SettingsScreenTest : public QObject {
             page = page->parentItem();
         return page;
     }
+    // Waits for the next frame: layouts still pending are done by then.
+    void awaitFrame() {
+        QSignalSpy drawn(m_window, &QQuickWindow::frameSwapped);
+        m_window->update();
+        drawn.wait(1000);
+    }
     // Scrolls the page so that the whole item shows, as the user would with the wheel.
     void scrollIntoView(QQuickItem* target) {
         QQuickItem* page = pageOf(target);
         if (!page)
             return;
+        awaitFrame();
         const QRectF box = target->mapRectToItem(page, target->boundingRect());
         if (box.bottom() > page->height())
             page->setProperty("contentY", page->property("contentY").toReal() + box.bottom() -
                                               page->height() + 8);
         else if (box.top() < 0)
             page->setProperty("contentY", page->property("contentY").toReal() + box.top() - 8);
-        QTest::qWait(50);
+        QTRY_VERIFY(inView(target));
     }
     // Whether the whole item shows within the page's scrolled area.
     bool inView(QQuickItem* target) {
@@ -86,13 +93,19 @@ class SettingsScreenTest : public QObject {
         const QRectF box = target->mapRectToItem(page, target->boundingRect());
         return page && box.top() >= 0 && box.bottom() <= page->height();
     }
+    // Whether a picker's list is open and in place: it fades in, grows and slides into place,
+    // all at once, so it is in place once it is fully opaque and at its full size.
+    bool listInPlace(QQuickItem* picker) {
+        auto* list = picker->property("list").value<QQuickItem*>();
+        return isOpen(picker) && qFuzzyCompare(list->opacity(), 1.0) &&
+               qFuzzyCompare(list->scale(), 1.0);
+    }
     // Opens a picker with a press on its trigger and waits for the list's entrance.
     QQuickItem* openByMouse(const QString& name) {
         QQuickItem* picker = item(name);
         scrollIntoView(picker);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(picker));
-        [&] { QTRY_VERIFY(isOpen(picker)); }();
-        QTest::qWait(200);
+        [&] { QTRY_VERIFY(listInPlace(picker)); }();
         return picker;
     }
     // The centre of an entry of an open list, counted from the first entry shown.
@@ -105,7 +118,7 @@ class SettingsScreenTest : public QObject {
         navigation().follow("/");
         navigation().follow("/settings");
         QTRY_VERIFY(item("ThemePicker"));
-        QTest::qWait(600); // the header button's entrance
+        QTRY_VERIFY(headerButtonInPlace(item("backLink")));
     }
 
 public:
@@ -233,7 +246,9 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Return);
         QVERIFY(!isOpen(picker));
         QCOMPARE(preferences().fromLanguage(), "Norwegian Nynorsk");
-        QTest::qWait(1100); // the search is forgotten
+        // Once the search is forgotten, Space opens the list again.
+        QTRY_VERIFY(
+            !picker->property("model").value<QObject*>()->property("searchPending").toBool());
         QTest::keyClick(m_window, Qt::Key_Space);
         QVERIFY(isOpen(picker));
         QTest::keyClick(m_window, Qt::Key_Escape);
@@ -247,7 +262,7 @@ private slots:
         const QPoint trigger = centreOf(picker);
         QTest::mousePress(m_window, Qt::LeftButton, {}, trigger);
         QVERIFY(isOpen(picker)); // at the press
-        QTest::qWait(200);
+        QTRY_VERIFY(listInPlace(picker));
         // The theme row is near the bottom: its list opens above.
         QVERIFY(entryPoint(picker, 0).y() < trigger.y());
         QTest::mouseMove(m_window, trigger + QPoint(6, -8));
@@ -256,7 +271,7 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
 
         QTest::mousePress(m_window, Qt::LeftButton, {}, trigger);
-        QTest::qWait(200);
+        QTRY_VERIFY(listInPlace(picker));
         const QPoint light = entryPoint(picker, 0);
         QTest::mouseMove(m_window, (trigger + light) / 2);
         QTest::mouseMove(m_window, light);
@@ -280,14 +295,14 @@ private slots:
         QVERIFY(!isOpen(picker));
         QCOMPARE(navigation().place(), "/settings");
         QVERIFY(picker->hasActiveFocus());
-        QCOMPARE(preferences().inputDevice(), "");
+        QCOMPARE(preferences().monitorDevice(), "");
 
         // The title bar is drawn over the list but takes no press while it is open either: the
         // maximize button only closes the list.
         openByMouse("FromLanguagePicker");
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() - 56, 16));
         QVERIFY(!isOpen(item("FromLanguagePicker")));
-        QTest::qWait(200);
+        QTest::qWait(200); // fixed: the window must not be maximized within this time
         QCOMPARE(m_window->visibility(), QWindow::Windowed);
         QCOMPARE(m_window->width(), 400);
 
@@ -302,7 +317,7 @@ private slots:
         QQuickItem* picker = openByMouse("InputDevicePicker");
         QCOMPARE(picker->property("model").value<QObject*>()->property("count").toInt(), 3);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, 2));
-        QCOMPARE(preferences().inputDevice(), "hp");
+        QCOMPARE(preferences().monitorDevice(), "hp");
         QCOMPARE(shown("InputDevicePicker"), "Headphones");
         QTRY_VERIFY(m_platform.log().contains("player 1 output hp"));
     }
@@ -382,9 +397,7 @@ private slots:
         const auto choose = [&](int index) {
             // The line under the language pickers may just have come or gone: the rows below it
             // are in place once the next frame is drawn.
-            QSignalSpy drawn(m_window, &QQuickWindow::frameSwapped);
-            m_window->update();
-            drawn.wait(1000);
+            awaitFrame();
             if (!isOpen(picker))
                 openByMouse("ServicePicker");
             QTest::mouseClick(m_window, Qt::LeftButton, {}, entryPoint(picker, index));
@@ -441,8 +454,7 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Return);
         QCOMPARE(said(), "An address cannot contain blanks; remove them.");
         // The message below the field is scrolled into view, not left under the window's edge.
-        QTest::qWait(200);
-        QVERIFY(inView(problem));
+        QTRY_VERIFY(inView(problem));
         QCOMPARE(preferences().otherSpace(), storedBefore);
         keep(m_window, "other-space-refused-dark");
 

@@ -284,7 +284,9 @@ private slots:
         });
         if (dribbleMs > 0)
             dribble.start(dribbleMs);
-        QTest::qWait(1000); // all of them in their places
+        // Fixed: all of them in their places; the Space does not tell when it has taken them all
+        // in and read what they sent.
+        QTest::qWait(1000);
 
         QElapsedTimer clock;
         clock.start();
@@ -398,13 +400,12 @@ private slots:
             held.push_back(std::make_unique<QTcpSocket>());
             held.back()->connectToHost(QHostAddress::LocalHost, space.port());
         }
-        QTest::qWait(1000);
-        QVERIFY(openDescriptors(pid) >= 39);
+        QTRY_VERIFY(openDescriptors(pid) >= 39);
 
         const double before = processorSeconds(pid);
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(3000);
+        QTest::qWait(3000); // fixed: the span over which the Space's share of a core is measured
         const double share = (processorSeconds(pid) - before) / (double(clock.elapsed()) / 1000);
         QVERIFY2(share < 0.05, qPrintable(QStringLiteral("%1 % of a core").arg(share * 100)));
 

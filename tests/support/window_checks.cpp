@@ -67,4 +67,9 @@ QPoint centreOf(const QQuickItem* item) {
     return item->mapToScene(QPointF(item->width(), item->height()) / 2).toPoint();
 }
 
+bool headerButtonInPlace(const QQuickItem* link) {
+    const QList<QQuickItem*> inside = link ? link->childItems() : QList<QQuickItem*>();
+    return !inside.isEmpty() && qFuzzyCompare(inside.first()->opacity(), 1.0);
+}
+
 } // namespace windowcheck

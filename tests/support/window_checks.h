@@ -33,5 +33,8 @@ QQuickItem* findItem(QQuickItem* root, const QString& name,
                      Visibility visibility = Visibility::Any);
 // The middle of `item`, in the window's coordinates.
 QPoint centreOf(const QQuickItem* item);
+// Whether the header button inside `link` has dropped into place: it fades in as it slides
+// down, so it is in place once it is fully opaque.
+bool headerButtonInPlace(const QQuickItem* link);
 
 } // namespace windowcheck

@@ -120,8 +120,9 @@ private slots:
         m_program->preferences().updateOutputDevice(headphones);
 
         QVERIFY(openWindow());
-        // The first routing pass keeps the stored choice.
-        QTest::qWait(500);
+        // The first routing pass keeps the stored choice: it has run once it has listed the
+        // devices.
+        QTRY_VERIFY(!m_program->preferences().devices().isEmpty());
         QCOMPARE(m_program->preferences().outputDevice(), headphones);
     }
 

@@ -10,6 +10,7 @@
 #include "tests/audio/sound_check.h"
 #include "tests/support/sound_test_main.h"
 #include "tests/support/window_checks.h"
+#include "ui/theme/theme.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,7 +61,10 @@ class FirstStartWalkTest : public QObject {
     void bothThemes(const QString& name) {
         for (const QString theme : {"dark", "light"}) {
             m_program->preferences().updateTheme(theme);
-            QTest::qWait(300);
+            // The languages' line fades to the theme's quiet colour.
+            const QColor quiet = Theme::color("dark", theme == QLatin1String("dark") ? 300 : 500);
+            QTRY_COMPARE(
+                item(QStringLiteral("languagePairText"))->property("color").value<QColor>(), quiet);
             keep(m_window, name + "-" + theme);
         }
         m_program->preferences().updateTheme(QStringLiteral("dark"));
@@ -129,7 +133,8 @@ private slots:
         bothThemes(QStringLiteral("first-translation"));
 
         for (int round = 1; round <= 2; ++round) {
-            // The first translation has finished playing by now.
+            // Fixed: the player tells no end, but the last playing, about 2 s of speech, has ended
+            // by now, so only the replay can be heard.
             QTest::qWait(1500);
             MonitorTap tap(speakers);
             click(item(QStringLiteral("replayButton")));

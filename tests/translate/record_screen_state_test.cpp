@@ -1,6 +1,7 @@
 // The record screen's logic over a scripted audio platform and a scripted translation service:
 // the visible state through a whole translation, what is sent, and every way a translation ends.
 #include "audio/translated_audio_player.h"
+#include "background/detached_task.h"
 #include "client/file_value.h"
 #include "preferences/preferences.h"
 #include "tests/audio/scripted_audio_platform.h"
@@ -20,6 +21,12 @@ const QString second = QStringLiteral("http://127.0.0.1:7860/file=/tmp/second.wa
 // The platform's log lines about players.
 QStringList playerLines(const ScriptedAudioPlatform& platform) {
     return platform.log().filter(QStringLiteral("player"));
+}
+
+// Whether all the screen started has ended: the microphone opened or refused, and no translation
+// waits for its answer.
+bool nothingRunning() {
+    return detachedTasksRunning() == 0;
 }
 
 } // namespace
@@ -70,6 +77,8 @@ private slots:
 
     void cleanup() {
         screen.reset();
+        // One turn of the event loop: what the dropped screen left queued, such as deferred
+        // deletions, runs while what it used still exists.
         QTest::qWait(0);
         console.reset();
         service.reset();
@@ -121,7 +130,7 @@ private slots:
         (microphone ? platform->microphoneError : platform->recorderError) =
             AudioError(error, QStringLiteral("Refused."));
         screen->press();
-        QTest::qWait(10);
+        QTRY_VERIFY(nothingRunning());
         QCOMPARE(shown(), "idle/primary/Record");
         QCOMPARE(platform->log(), operations);
         QCOMPARE(console->lines(), QStringList());
@@ -145,7 +154,7 @@ private slots:
         QFETCH(QList<QByteArray>, pieces);
         platform->recordingPieces = pieces;
         QVERIFY(recordAndStop());
-        QTest::qWait(20);
+        QTRY_VERIFY(nothingRunning());
         QCOMPARE(shown(), "idle/primary/Record");
         QCOMPARE(service->requests.size(), 0);
         QCOMPARE(platform->log().filter("read"), QStringList());
@@ -168,15 +177,18 @@ private slots:
         QFETCH(bool, sent);
         platform->recordingLevel = level;
         QVERIFY(recordAndStop());
-        QTest::qWait(20);
-        QCOMPARE(service->requests.size(), sent ? 1 : 0);
         if (sent) {
+            QTRY_COMPARE(service->waiting(), 1);
+            QCOMPARE(service->requests.size(), 1);
             service->answer(first);
             QTRY_VERIFY(!screen->loading());
             return;
         }
+        // Said where the request would have been sent.
+        QTRY_COMPARE(screen->statusText(),
+                     "No speech was heard. Check the microphone in Settings.");
+        QCOMPARE(service->requests.size(), 0);
         QCOMPARE(shown(), "idle/primary/Record");
-        QCOMPARE(screen->statusText(), "No speech was heard. Check the microphone in Settings.");
         QCOMPARE(platform->log().filter("read"), QStringList());
         QCOMPARE(platform->heldLocators(), 0);
         QCOMPARE(console->lines(), QStringList());
@@ -268,7 +280,7 @@ private slots:
         platform->clearLog();
         screen->press();
         screen->press();
-        QTest::qWait(20);
+        QTest::qWait(20); // fixed: a press that was not ignored would open the microphone
         QCOMPARE(platform->log(), QStringList());
         QCOMPARE(shown(), "loading/loading/Translating…");
         QCOMPARE(service->requests.size(), 1);
@@ -385,7 +397,7 @@ private slots:
 
         service->answer(second);
         QTRY_COMPARE(service->waiting(), 0);
-        QTest::qWait(20);
+        QTRY_VERIFY(nothingRunning());
         QCOMPARE(platform->livePlayers(), 0);
         QCOMPARE(playerLines(*platform).size(), 2);
         QCOMPARE(platform->heldLocators(), 0);
@@ -410,7 +422,7 @@ private slots:
         if (stopFirst)
             screen->press();
         screen.reset();
-        QTest::qWait(20);
+        QTRY_VERIFY(nothingRunning());
         QVERIFY(platform->log().contains("recorder stopped"));
         QVERIFY(platform->log().contains("capture released"));
         QCOMPARE(platform->log().filter("read"), QStringList());

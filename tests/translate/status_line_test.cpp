@@ -101,6 +101,8 @@ private slots:
 
     void cleanup() {
         screen.reset();
+        // One turn of the event loop: what the dropped screen left queued, such as deferred
+        // deletions, runs while what it used still exists.
         QTest::qWait(0);
         console.reset();
         service.reset();

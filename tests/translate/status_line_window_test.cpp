@@ -81,8 +81,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(item(QStringLiteral("recordButton")));
         QVERIFY(screenState());
-        // Let the header's entrance settle, so screenshots compare.
-        QTest::qWait(800);
+        // The header's entrance ends first, so screenshots compare.
+        QTRY_VERIFY(headerButtonInPlace(item(QStringLiteral("headerButton"))));
     }
     void cleanup() {
         engine.reset();
@@ -100,7 +100,9 @@ private slots:
         QFETCH(QString, theme);
         program.preferences().updateTheme(theme);
         QCOMPARE(program.theme().dark(), theme == "dark");
-        QTest::qWait(400);
+        // The languages' line fades to the theme's quiet colour.
+        QTRY_COMPARE(item(QStringLiteral("languagePairText"))->property("color").value<QColor>(),
+                     secondary());
         const QColor background = program.theme().backgroundColor();
         const QPoint centre = buttonCentre();
 
@@ -113,8 +115,8 @@ private slots:
         QCOMPARE(window->grabWindow(), rest);
         line->setVisible(true);
 
+        // Once the words have faded in.
         const auto shownWithInk = [&](const QString& name) {
-            QTest::qWait(50);
             const QImage shot = window->grabWindow();
             keep(shot, theme + "-" + name);
             return inkPixels(shot, lineArea(), secondary(), background);
@@ -226,7 +228,7 @@ private slots:
             QWheelEvent wheel(over, window->mapToGlobal(over), {}, {0, -120}, Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QGuiApplication::sendEvent(window, &wheel);
-            QTest::qWait(20);
+            QTest::qWait(20); // fixed: turns of the wheel come apart in time, as a hand makes them
         }
         QTRY_VERIFY(text->mapToScene({0, text->height()}).y() < window->height());
         keep(window, QStringLiteral("long-result"));

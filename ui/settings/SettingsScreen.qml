@@ -94,8 +94,8 @@ Item {
                     placeholder: "Select Device"
                     maximumListHeight: 300
                     entries: SettingsEntries.monitors(Preferences.devices)
-                    Component.onCompleted: value = Preferences.inputDevice
-                    onChosen: value => Preferences.updateInputDevice(value)
+                    Component.onCompleted: value = Preferences.monitorDevice
+                    onChosen: value => Preferences.updateMonitorDevice(value)
                 }
             }
 

@@ -1,11 +1,11 @@
 #include "ui/theme/theme.h"
 
+#include "ui/program/engine_parts.h"
 #include "ui/theme/colour_mix.h"
 #include "ui/theme/curves.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/spring_math.h"
-#include "ui/program/engine_parts.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -10,8 +10,8 @@ class QQmlEngine;
 class QJSEngine;
 
 // The shared look, one for the program (QML's singleton is the one the program handed to its
-// engine, or else a dark one of the engine's own): the dark-mode switch, the named colours of the palette, the frame's colours,
-// the typeface, the named curves and the default motion.
+// engine, or else a dark one of the engine's own): the dark-mode switch, the named colours of the
+// palette, the frame's colours, the typeface, the named curves and the default motion.
 class Theme : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)

@@ -1,14 +1,14 @@
 #include "ui/translate/record_screen_state.h"
 
 #include "audio/audio_platform.h"
+#include "audio/translated_audio_player.h"
 #include "background/detached_task.h"
 #include "client/file_value.h"
 #include "preferences/preferences.h"
 #include "service/service_error.h"
-#include "ui/translate/status_text.h"
-#include "audio/translated_audio_player.h"
 #include "service/translation_service.h"
 #include "ui/program/engine_parts.h"
+#include "ui/translate/status_text.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -327,7 +327,7 @@ void RecordScreenState::showResult(const Translation& translation) {
     if (m_player)
         m_player->setSource(translation.speech);
     else
-        m_player =
-            std::make_unique<TranslatedAudioPlayer>(*m_platform, *m_preferences, translation.speech);
+        m_player = std::make_unique<TranslatedAudioPlayer>(*m_platform, *m_preferences,
+                                                           translation.speech);
     emit resultLocationChanged();
 }

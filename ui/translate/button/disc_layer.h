@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/translate/button/disc_painting.h"
 #include "ui/theme/painted_layer.h"
+#include "ui/translate/button/disc_painting.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/translate/button/outline_drawing.h"
 #include "ui/theme/painted_layer.h"
+#include "ui/translate/button/outline_drawing.h"
 
 #include <QColor>
 #include <QPainterPath>
