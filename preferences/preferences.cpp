@@ -151,9 +151,8 @@ void Preferences::writeThrough(const QString& key, const QString& value, QString
     field = value;
     m_storage->write(key, json_text::quote(value));
     reportSaving(key);
-    if (!differs)
-        return;
-    emit(this->*changed)();
+    if (differs)
+        emit(this->*changed)();
 }
 
 void Preferences::reportSaving(const QString& key) {
