@@ -4,6 +4,7 @@
 #include "ui/theme/theme.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -323,7 +324,10 @@ private:
         if (window) {
             if (!QTest::qWaitForWindowExposed(window))
                 qWarning() << "The test window was not shown.";
-            QTest::mouseMove(window, QPoint(10, 590)); // away from the button
+            // Away from the button, the display's own pointer too: an earlier test may have left
+            // it where the button now is.
+            QCursor::setPos(window->mapToGlobal(QPoint(10, 590)));
+            QTest::mouseMove(window, QPoint(10, 590));
         }
         return window;
     }
