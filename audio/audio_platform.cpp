@@ -16,11 +16,11 @@ QString AudioPlatform::makeLocator(const AudioBlob& blob) {
     return locator;
 }
 
-QCoro::Task<LocatorResponse> AudioPlatform::readLocator(const QString& locator) {
+QCoro::Task<AudioBlob> AudioPlatform::readLocator(const QString& locator) {
     const auto found = m_locators.constFind(locator);
     if (found == m_locators.constEnd())
-        co_return LocatorResponse{false, QStringLiteral("Not Found"), {}};
-    co_return LocatorResponse{true, QStringLiteral("OK"), *found};
+        throw Failure(Cause::Unusable, QStringLiteral("No recording is kept under ") + locator);
+    co_return *found;
 }
 
 void AudioPlatform::releaseLocator(const QString& locator) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/audio_error.h"
+#include "failure/failure.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -15,13 +15,6 @@
 struct AudioBlob {
     QByteArray bytes;
     QString mediaType;
-};
-
-// The answer to reading a local locator.
-struct LocatorResponse {
-    bool ok = false;
-    QString statusText;
-    AudioBlob body;
 };
 
 // One entry of the platform's device list. kind is "audioinput" or "audiooutput".
@@ -84,8 +77,8 @@ public:
     virtual void setSource(const QString& location) = 0;
     virtual bool outputSelectionOffered() const = 0;
     // Sends the sound to the device from now on, or to the default playback device for an empty
-    // id; throws AudioError when the device is not listed. The device in force stays when it
-    // fails.
+    // id; throws a Failure (NoDevice) when the device is not listed. The device in force stays when
+    // it fails.
     virtual QCoro::Task<void> setOutputDevice(const QString& deviceId) = 0;
     // Plays as soon as enough has loaded, on the device set or else the default playback device;
     // after a stop or the end of a location, from its start again.
@@ -103,9 +96,9 @@ public:
 
     // Opens the listed microphone with this id, or the system's default one (as it is at this
     // moment) for an empty id or one that is not listed; the capture then says it fell back.
-    // Throws AudioError when there is no microphone or it cannot be opened.
+    // Throws a Failure when there is no microphone (NoDevice) or it cannot be opened.
     virtual QCoro::Task<std::shared_ptr<AudioCapture>> openCapture(QString deviceId) = 0;
-    // Throws AudioError when the capture cannot be recorded.
+    // Throws a DeviceFailed Failure when the capture cannot be recorded.
     virtual std::unique_ptr<AudioRecorder>
     createRecorder(const std::shared_ptr<AudioCapture>& capture) = 0;
 
@@ -113,8 +106,9 @@ public:
     static AudioBlob join(const QList<QByteArray>& pieces, const QString& mediaType);
     // A text naming the recording inside the program, until releaseLocator().
     QString makeLocator(const AudioBlob& blob);
-    // Answers "Not Found" for a locator this platform does not hold (never made or released).
-    virtual QCoro::Task<LocatorResponse> readLocator(const QString& locator);
+    // Throws an Unusable Failure for a locator this platform does not hold (never made or
+    // released).
+    virtual QCoro::Task<AudioBlob> readLocator(const QString& locator);
     void releaseLocator(const QString& locator);
     int heldLocators() const { return int(m_locators.size()); }
 
@@ -124,7 +118,7 @@ public:
     // plugged in or out (replacing any earlier one). A platform that is not told never runs it.
     virtual void watchDevices(std::function<void()> changed) = 0;
 
-    // Throws AudioError when the capture is not live.
+    // Throws a DeviceFailed Failure when the capture is not live.
     virtual std::unique_ptr<AudioPlayer>
     createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) = 0;
     virtual std::unique_ptr<AudioPlayer> createLocationPlayer(const QString& location) = 0;

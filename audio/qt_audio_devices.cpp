@@ -1,8 +1,8 @@
 #include "audio/qt_audio_devices.h"
 
-#include "audio/audio_error.h"
 #include "audio/sound_server_defaults.h"
 #include "audio_format/ogg_opus.h"
+#include "failure/failure.h"
 
 #include <QMediaDevices>
 
@@ -43,8 +43,7 @@ QAudioDevice outputDevice(const QString& deviceId) {
                              QMediaDevices::defaultAudioOutput());
     const QAudioDevice device = listed(devices, deviceId);
     if (device.isNull())
-        throw AudioError(QStringLiteral("NotFoundError"),
-                         QStringLiteral("No playback device \"%1\".").arg(deviceId));
+        throw Failure(Cause::NoDevice, QStringLiteral("No playback device \"%1\".").arg(deviceId));
     return device;
 }
 

@@ -14,7 +14,7 @@ QAudioFormat recordingFormat();
 // the moment of asking, or Qt's when the server does not say.
 
 // The listed playback device with this id, or the system's default one for an empty id; throws
-// AudioError ("NotFoundError") when none is listed.
+// a NoDevice Failure when none is listed.
 QAudioDevice outputDevice(const QString& deviceId);
 
 // The listed microphone with this id, or else the system's default one (null when there is none);

@@ -25,8 +25,8 @@ QStringList listedDevices() {
 std::shared_ptr<QtCapture> qtCapture(const std::shared_ptr<AudioCapture>& capture) {
     auto qt = std::dynamic_pointer_cast<QtCapture>(capture);
     if (!qt || !qt->isLive())
-        throw AudioError(QStringLiteral("InvalidStateError"),
-                         QStringLiteral("The capture is not a live microphone stream."));
+        throw Failure(Cause::DeviceFailed,
+                      QStringLiteral("The capture is not a live microphone stream."));
     return qt;
 }
 } // namespace

@@ -6,15 +6,14 @@
 
 QtCapture::QtCapture(const QAudioDevice& device, bool fellBack) : AudioCapture(fellBack) {
     if (device.isNull())
-        throw AudioError(QStringLiteral("NotFoundError"), QStringLiteral("No microphone."));
+        throw Failure(Cause::NoDevice, QStringLiteral("No microphone."));
     m_source = new QAudioSource(device, qtaudio::recordingFormat(), this);
     // A tenth of a second keeps the microphone monitor close to live.
     m_source->setBufferSize(qtaudio::recordingFormat().bytesForDuration(100000));
     m_io = m_source->start();
     if (!m_io || m_source->error() != QAudio::NoError) {
         m_io = nullptr;
-        throw AudioError(QStringLiteral("NotReadableError"),
-                         QStringLiteral("The microphone could not be opened."));
+        throw Failure(Cause::DeviceFailed, QStringLiteral("The microphone could not be opened."));
     }
     connect(m_io, &QIODevice::readyRead, this, &QtCapture::flush);
     connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {

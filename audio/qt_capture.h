@@ -10,7 +10,7 @@ class QIODevice;
 class QtCapture : public AudioCapture {
     Q_OBJECT
 public:
-    // Throws AudioError when the device is null (there is no microphone) or cannot be opened.
+    // Throws a Failure when the device is null (there is no microphone) or cannot be opened.
     QtCapture(const QAudioDevice& device, bool fellBack);
     ~QtCapture() override;
 

@@ -71,8 +71,8 @@ QCoro::Task<void> Routing::playStreamToDevice(std::shared_ptr<AudioCapture> stre
     std::unique_ptr<AudioPlayer> player;
     try {
         player = m_platform.createStreamPlayer(stream);
-    } catch (const AudioError& error) {
-        qCritical().noquote() << "Error accessing microphone." << error.toJson();
+    } catch (const Failure& failure) {
+        qCritical().noquote() << "Error accessing microphone:" << failure.detail();
         co_return;
     }
     if (!player->outputSelectionOffered()) {
@@ -81,8 +81,8 @@ QCoro::Task<void> Routing::playStreamToDevice(std::shared_ptr<AudioCapture> stre
     }
     try {
         co_await player->setOutputDevice(deviceId);
-    } catch (const AudioError& error) {
-        qCritical().noquote() << "Error setting the audio output device:" << error.toJson();
+    } catch (const Failure& failure) {
+        qCritical().noquote() << "Error setting the audio output device:" << failure.detail();
         co_return;
     }
     // A pass that began while the device was being set has its own monitor: this one would be

@@ -39,9 +39,9 @@ void TranslatedAudioPlayer::applyOutputDevice() {
         [](QCoro::Task<void> setting) -> QCoro::Task<void> {
             try {
                 co_await std::move(setting);
-            } catch (const AudioError& error) {
+            } catch (const Failure& failure) {
                 // The player stays on the device it had and goes on playing there.
-                qWarning().noquote() << "Error setting output device:" << error.toJson();
+                qWarning().noquote() << "Error setting output device:" << failure.detail();
             }
         }(m_player->setOutputDevice(deviceId)),
         QStringLiteral("Setting the output device failed"));

@@ -2,13 +2,13 @@
 
 #include "audio_format/ogg_opus.h"
 #include "audio_format/wav.h"
+#include "failure/failure.h"
 
-std::optional<Pcm16> decodeAudioFile(const QByteArray& file, QString* error) {
+Pcm16 decodeAudioFile(const QByteArray& file) {
     if (file.startsWith("RIFF"))
-        return wav::decode(file, error);
+        return wav::decode(file);
     if (file.startsWith("OggS"))
-        return oggopus::decode(file, error);
-    if (error)
-        *error = QStringLiteral("The audio is neither a WAV nor an Ogg Opus file.");
-    return std::nullopt;
+        return oggopus::decode(file);
+    throw Failure(Cause::Unusable,
+                  QStringLiteral("The audio is neither a WAV nor an Ogg Opus file."));
 }

@@ -1,5 +1,7 @@
 #include "audio_format/ogg_opus.h"
 
+#include "failure/failure.h"
+
 #include <QtEndian>
 #include <memory>
 #include <new>
@@ -12,10 +14,8 @@ namespace {
 
 constexpr int opusRate = 48000;
 
-std::optional<Pcm16> fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
+[[noreturn]] void fail(const QString& why) {
+    throw Failure(Cause::Unusable, why);
 }
 
 } // namespace
@@ -78,7 +78,7 @@ QByteArray SpeechEncoder::finish() {
     return m_file;
 }
 
-std::optional<Pcm16> decode(const QByteArray& file, QString* error) {
+Pcm16 decode(const QByteArray& file) {
     const QString damaged = QStringLiteral("The Ogg Opus audio is damaged or cut short.");
     int code = 0;
     const std::unique_ptr<OggOpusFile, decltype(&op_free)> stream(
@@ -87,10 +87,10 @@ std::optional<Pcm16> decode(const QByteArray& file, QString* error) {
         &op_free);
     if (!stream) {
         if (code == OP_ENOTFORMAT)
-            return fail(error, QStringLiteral("The Ogg file does not hold Opus audio."));
+            fail(QStringLiteral("The Ogg file does not hold Opus audio."));
         if (code == OP_EBADHEADER || code == OP_EVERSION)
-            return fail(error, QStringLiteral("The Ogg Opus headers are damaged or cut short."));
-        return fail(error, damaged);
+            fail(QStringLiteral("The Ogg Opus headers are damaged or cut short."));
+        fail(damaged);
     }
 
     Pcm16 pcm{opusRate, 1, {}};
@@ -105,7 +105,7 @@ std::optional<Pcm16> decode(const QByteArray& file, QString* error) {
         if (frames == 0)
             break;
         if (frames < 0)
-            return fail(error, damaged);
+            fail(damaged);
         const int channels = op_channel_count(stream.get(), link);
         for (int f = 0; f < frames; ++f) {
             int sum = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio_format/pcm16.h"
+#include "failure/failure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,8 +42,8 @@ private:
 };
 
 // Reads an Ogg Opus file into mono PCM at 48 kHz, Opus's own rate, with the encoder's delay and
-// padding trimmed. A file cut short after some whole pages gives what they hold. On anything
-// else, or a damaged stream, returns nothing and, when `error` is given, says why.
-std::optional<Pcm16> decode(const QByteArray& file, QString* error = nullptr);
+// padding trimmed. A file cut short after some whole pages gives what they hold. Throws an
+// Unusable Failure, saying why, for anything else or a damaged stream.
+Pcm16 decode(const QByteArray& file);
 
 } // namespace oggopus

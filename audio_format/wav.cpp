@@ -1,5 +1,7 @@
 #include "audio_format/wav.h"
 
+#include "failure/failure.h"
+
 #include <QtEndian>
 
 namespace wav {
@@ -16,10 +18,8 @@ quint32 u32(const QByteArray& bytes, qsizetype at) {
     return qFromLittleEndian<quint32>(bytes.constData() + at);
 }
 
-std::optional<Pcm16> fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
+[[noreturn]] void fail(const QString& why) {
+    throw Failure(Cause::Unusable, why);
 }
 
 void put16(QByteArray& out, quint16 value) {
@@ -36,9 +36,9 @@ void put32(QByteArray& out, quint32 value) {
 
 } // namespace
 
-std::optional<Pcm16> decode(const QByteArray& file, QString* error) {
+Pcm16 decode(const QByteArray& file) {
     if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
-        return fail(error, QStringLiteral("The audio is not a WAV file."));
+        fail(QStringLiteral("The audio is not a WAV file."));
 
     std::optional<Pcm16> format;
     qsizetype at = 12;
@@ -53,7 +53,7 @@ std::optional<Pcm16> decode(const QByteArray& file, QString* error) {
         const qsizetype size = (unset || declared > available) ? available : declared;
         if (id == "fmt ") {
             if (size < 16)
-                return fail(error, QStringLiteral("The WAV format chunk is too short."));
+                fail(QStringLiteral("The WAV format chunk is too short."));
             quint16 tag = u16(file, body);
             if (tag == formatExtensible && size >= 26)
                 tag = u16(file, body + 24); // first two bytes of the sub-format GUID
@@ -61,22 +61,22 @@ std::optional<Pcm16> decode(const QByteArray& file, QString* error) {
             const int rate = int(u32(file, body + 4));
             const int bits = u16(file, body + 14);
             if (tag != formatPcm || bits != 16)
-                return fail(error, QStringLiteral("Only 16-bit PCM WAV audio is supported."));
+                fail(QStringLiteral("Only 16-bit PCM WAV audio is supported."));
             if (channels < 1 || rate < 1)
-                return fail(error, QStringLiteral("The WAV format chunk is invalid."));
+                fail(QStringLiteral("The WAV format chunk is invalid."));
             format = Pcm16{rate, channels, {}};
         } else if (id == "data") {
             if (!format)
-                return fail(error, QStringLiteral("The WAV data comes before its format."));
+                fail(QStringLiteral("The WAV data comes before its format."));
             const qsizetype frames = size / (2 * format->channels);
             format->samples.resize(frames * format->channels);
             for (qsizetype i = 0; i < format->samples.size(); ++i)
                 format->samples[i] = qint16(u16(file, body + 2 * i));
-            return format;
+            return *format;
         }
         at = body + size + (size & 1);
     }
-    return fail(error, QStringLiteral("The WAV file has no audio data."));
+    fail(QStringLiteral("The WAV file has no audio data."));
 }
 
 QByteArray encode(const Pcm16& pcm) {

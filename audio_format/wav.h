@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio_format/pcm16.h"
+#include "failure/failure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,9 +9,9 @@
 
 namespace wav {
 
-// Reads a RIFF/WAVE file holding 16-bit integer PCM. On anything else it returns nothing and,
-// when `error` is given, says why.
-std::optional<Pcm16> decode(const QByteArray& file, QString* error = nullptr);
+// Reads a RIFF/WAVE file holding 16-bit integer PCM. Throws an Unusable Failure, saying why, for
+// anything else.
+Pcm16 decode(const QByteArray& file);
 
 // A canonical RIFF/WAVE file (one "fmt " and one "data" chunk).
 QByteArray encode(const Pcm16& pcm);

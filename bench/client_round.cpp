@@ -75,13 +75,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     QFile in(QString::fromLocal8Bit(argv[2]));
-    const std::optional<Pcm16> wav =
-        in.open(QIODevice::ReadOnly) ? wav::decode(in.readAll()) : std::nullopt;
-    if (!wav) {
-        std::fprintf(stderr, "zarnu-bench-client: %s is not a WAV file\n", argv[2]);
+    Pcm16 wav;
+    try {
+        if (!in.open(QIODevice::ReadOnly))
+            throw Failure(Cause::Unusable, in.errorString());
+        wav = wav::decode(in.readAll());
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "zarnu-bench-client: %s: %s\n", argv[2], qPrintable(failure.detail()));
         return 1;
     }
-    const QByteArray pcm = littleEndian(toMono(*wav, oggopus::SpeechEncoder::sampleRate));
+    const QByteArray pcm = littleEndian(toMono(wav, oggopus::SpeechEncoder::sampleRate));
     exitWith(run(QString::fromLocal8Bit(argv[1]), pcm, QString::fromLocal8Bit(argv[3]).toInt()));
     return app.exec();
 }

@@ -13,15 +13,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     QFile in(QString::fromLocal8Bit(argv[1]));
-    QString error;
-    const std::optional<Pcm16> wav =
-        in.open(QIODevice::ReadOnly) ? wav::decode(in.readAll(), &error) : std::nullopt;
-    if (!wav) {
-        std::fprintf(stderr, "zarnu-bench-encode: %s: %s\n", argv[1],
-                     qPrintable(error.isEmpty() ? in.errorString() : error));
+    Pcm16 wav;
+    try {
+        if (!in.open(QIODevice::ReadOnly))
+            throw Failure(Cause::Unusable, in.errorString());
+        wav = wav::decode(in.readAll());
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "zarnu-bench-encode: %s: %s\n", argv[1], qPrintable(failure.detail()));
         return 1;
     }
-    const Pcm16 speech = toMono(*wav, oggopus::SpeechEncoder::sampleRate);
+    const Pcm16 speech = toMono(wav, oggopus::SpeechEncoder::sampleRate);
     oggopus::SpeechEncoder encoder;
     const qsizetype chunk = oggopus::SpeechEncoder::sampleRate / 10;
     for (qsizetype at = 0; at < speech.samples.size(); at += chunk) {

@@ -1,10 +1,10 @@
 #include "client/api_description.h"
 
-#include "client/error.h"
 #include "client/http.h"
 #include "client/server_dialect.h"
 #include "client/settings.h"
 #include "client/version.h"
+#include "failure/failure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,8 +136,9 @@ QCoro::Task<QJsonObject> fetchApiDescription(QJsonObject config, QString token) 
     if (versionBelow(config.value("version").toString(), "3.30")) {
         const QString service = settings::apiInfo();
         if (service.isEmpty())
-            throw Error(QString("No API-description service is set for Spaces older than "
-                                "Gradio 3.30 (ZARNU_API_INFO)."));
+            throw Failure(Cause::Undescribed,
+                          QString("No API-description service is set for Spaces older than "
+                                  "Gradio 3.30 (ZARNU_API_INFO)."));
         const QJsonObject body{
             {"serialize", false},
             {"config", QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))}};
@@ -152,9 +153,10 @@ QCoro::Task<QJsonObject> fetchApiDescription(QJsonObject config, QString token) 
         reply = co_await httpRequest("GET", QUrl(info), headers);
     }
     if (!reply.replied)
-        throw Error(reply.error);
+        throw Failure(Cause::Unreachable, reply.error);
     if (reply.status < 200 || reply.status > 299)
-        throw Error(QString("Connection errored out."));
+        throw Failure(Cause::Undescribed,
+                      QString("The API description was refused (status %1).").arg(reply.status));
     co_return transformApiDescription(parseJson(reply.body).toObject(), config);
 }
 

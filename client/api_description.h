@@ -20,7 +20,7 @@ QMap<QString, int> endpointMap(const QJsonObject& config);
 QJsonObject transformApiDescription(const QJsonObject& raw, const QJsonObject& config);
 
 // Fetches ("/info", or the API-description service for versions below "3.30") and transforms the
-// description of a configuration. Throws gradio::Error.
+// description of a configuration. Throws a Failure.
 QCoro::Task<QJsonObject> fetchApiDescription(QJsonObject config, QString token);
 
 } // namespace gradio

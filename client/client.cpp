@@ -55,8 +55,8 @@ QCoro::Task<std::optional<QString>> fetchJwt(QString spaceId, QString token) {
             if (jwt.isString())
                 co_return jwt.toString();
             problem = QString("the reply (status %1) holds no token").arg(reply.status);
-        } catch (const Error& error) {
-            problem = error.message();
+        } catch (const Failure& failure) {
+            problem = failure.detail();
         }
     }
     qCCritical(lcClient) << "Could not get a JWT for the space:" << problem;
@@ -92,9 +92,10 @@ QCoro::Task<QJsonObject> fetchConfig(QString root, QString token) {
         headers.append({"Authorization", "Bearer " + token.toUtf8()});
     const HttpResult reply = co_await httpRequest("GET", QUrl(root + "/config"), headers);
     if (!reply.replied)
-        throw Error(reply.error);
+        throw Failure(Cause::Unreachable, reply.error);
     if (reply.status != 200)
-        throw Error(QString("Could not get config."));
+        throw Failure(Cause::Unreachable,
+                      QString("Could not get config (status %1).").arg(reply.status));
     QJsonObject config = parseJson(reply.body).toObject();
     if (config.value("path").isNull() || config.value("path").isUndefined())
         config.insert("path", "");
@@ -112,8 +113,8 @@ QCoro::Task<> Client::finishConnection(QJsonObject config) {
         co_return;
     try {
         m_apiInfo = co_await fetchApiDescription(config, m_options.hf_token);
-    } catch (const Error& error) {
-        qCWarning(lcClient).noquote() << "Could not get api details: " + error.message();
+    } catch (const Failure& failure) {
+        qCWarning(lcClient).noquote() << "Could not get api details: " + failure.detail();
     }
 }
 
@@ -131,14 +132,14 @@ QCoro::Task<std::shared_ptr<Client>> client(QString reference, ClientOptions opt
     try {
         co_await handle->finishConnection(co_await fetchConfig(location.root(), options.hf_token));
         co_return handle;
-    } catch (const Error& error) {
-        failure = error.message();
+    } catch (const Failure& error) {
+        failure = error.detail();
     }
     qCWarning(lcClient).noquote() << "Could not load the configuration:" << failure;
     if (!location.space_known) {
         if (report)
             report(couldNotLoad());
-        throw Error(couldNotLoad().value("message").toString());
+        throw Failure(Cause::Unreachable, couldNotLoad().value("message").toString());
     }
 
     // Named rather than a temporary in the co_await: GCC 12 destroys such temporaries twice.
@@ -146,22 +147,19 @@ QCoro::Task<std::shared_ptr<Client>> client(QString reference, ClientOptions opt
         if (report)
             report(record);
     };
-    const QJsonObject last =
-        co_await pollStatus(location.space_id, location.space_id.count('/') == 1, forward,
-                            options.wake_limit, options.stop);
-    if (last.value("load_status").toString() == "error")
-        throw Error(last.value("message").toString());
+    co_await pollStatus(location.space_id, location.space_id.count('/') == 1, forward,
+                        options.wake_limit, options.stop);
 
     try {
         co_await handle->finishConnection(co_await fetchConfig(location.root(), options.hf_token));
         co_return handle;
-    } catch (const Error& error) {
-        failure = error.message();
+    } catch (const Failure& error) {
+        failure = error.detail();
     }
     qCWarning(lcClient).noquote() << "Could not load the configuration after waking:" << failure;
     if (report)
         report(couldNotLoad());
-    throw Error(couldNotLoad().value("message").toString());
+    throw Failure(Cause::Unreachable, couldNotLoad().value("message").toString());
 }
 
 std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList& data,
@@ -181,11 +179,12 @@ std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList
         description = api.value("named_endpoints").toObject().value(label.trimmed()).toObject();
     }
     if (fnIndex < 0 && !isNumber(endpoint))
-        throw Error(
+        throw Failure(
+            Cause::Unusable,
             QString("There is no endpoint matching that name of fn_index matching that number."));
     if (!m_apiInfo)
-        throw Error(QString("This Space's API description could not be loaded, so its "
-                            "endpoints cannot be called."));
+        throw Failure(Cause::Undescribed, QString("This Space's API description could not be "
+                                                  "loaded, so its endpoints cannot be called."));
 
     auto job = std::make_shared<Job>(label, fnIndex, appBase(), m_sessionHash);
     job->setToken(m_options.hf_token);
@@ -214,11 +213,11 @@ QCoro::Task<QJsonObject> Client::predict(QVariant endpoint, QVariantList data, Q
                           : m_endpoints.value(withoutLeadingSlash(endpoint.toString()), -1);
     const QJsonArray dependencies = m_config.value("dependencies").toArray();
     if (index < 0 || index >= dependencies.size())
-        throw Error(QString("There is no endpoint matching that name of fn_index matching "
-                            "that number."));
+        throw Failure(Cause::Unusable, QString("There is no endpoint matching that name of "
+                                               "fn_index matching that number."));
     if (dependencies.at(index).toObject().value("types").toObject().value("continuous").toBool())
-        throw Error(QString("Cannot call predict on this function as it may run forever. "
-                            "Use submit instead"));
+        throw Failure(Cause::Unusable, QString("Cannot call predict on this function as it may "
+                                               "run forever. Use submit instead"));
     const std::shared_ptr<Job> job = submit(endpoint, data, event_data);
     if (observe)
         observe(*job);
@@ -254,9 +253,10 @@ QCoro::Task<QJsonValue> Client::component_server(int component_id, QString fn_na
         co_await httpRequest("POST", QUrl(url), jsonHeaders(m_options.hf_token),
                              QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (!reply.replied)
-        throw Error(reply.error);
+        throw Failure(Cause::ConnectionLost, reply.error);
     if (reply.status < 200 || reply.status > 299)
-        throw Error("Could not connect to component server: " + reply.statusText);
+        throw Failure(Cause::Unusable,
+                      "Could not connect to component server: " + reply.statusText);
     co_return parseJson(reply.body);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "client/error.h"
 #include "client/file_value.h"
 #include "client/job.h"
 #include "client/server_dialect.h"
 #include "client/space_location.h"
+#include "failure/failure.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -20,12 +20,16 @@
 
 namespace gradio {
 
+// How long a connection waits for a sleeping or building Space to wake up unless told otherwise:
+// longer than a person waits for a translation.
+inline constexpr std::chrono::minutes defaultWakeLimit{5};
+
 struct ClientOptions {
     QString hf_token;
     std::function<void(const QJsonObject&)> status_callback;
     bool normalise_files = true;
     // How long to wait for a sleeping or building Space to wake up; no limit when empty.
-    std::optional<std::chrono::milliseconds> wake_limit;
+    std::optional<std::chrono::milliseconds> wake_limit = defaultWakeLimit;
     // Ends the wait for a sleeping or building Space early, once its owner no longer needs it.
     std::stop_token stop;
     // How long one job may run in all, however lively its server stays (heartbeats, progress),
@@ -52,12 +56,12 @@ public:
     // How the server runs jobs and passes files, read from its configuration.
     const ServerDialect& dialect() const { return m_dialect; }
 
-    // Starts a job on an endpoint name ("/run") or fn_index (int). Throws gradio::Error when the
+    // Starts a job on an endpoint name ("/run") or fn_index (int). Throws a Failure when the
     // endpoint is unknown or the handle has no API description.
     std::shared_ptr<Job> submit(const QVariant& endpoint, const QVariantList& data,
                                 const QVariant& event_data = {});
     // Runs a job to its data event; observe, when given, sees the job before its first event.
-    // Throws gradio::Error before any request, gradio::JobFailure for an error status.
+    // Throws a Failure, before any request or with the cause of the job's error status.
     QCoro::Task<QJsonObject> predict(QVariant endpoint, QVariantList data, QVariant event_data = {},
                                      std::function<void(Job&)> observe = {});
 
@@ -79,11 +83,11 @@ private:
     std::shared_ptr<class SseSession> m_session; // made with the first job that needs it
 };
 
-// Connects to a Space or Gradio server. Throws gradio::Error with the failure's text, also after
+// Connects to a Space or Gradio server. Throws a Failure with the failure's text, also after
 // a status record with load_status "error" (its message).
 QCoro::Task<std::shared_ptr<Client>> client(QString reference, ClientOptions options = {});
 
-// GET root + "/config": the configuration with "path" and "root" set. Throws gradio::Error.
+// GET root + "/config": the configuration with "path" and "root" set. Throws a Failure.
 QCoro::Task<QJsonObject> fetchConfig(QString root, QString token);
 
 // The base-36 digits of a random fraction, as a connection's session hash.

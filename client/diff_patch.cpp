@@ -1,6 +1,6 @@
 #include "client/diff_patch.h"
 
-#include "client/error.h"
+#include "failure/failure.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -117,7 +117,8 @@ QJsonValue applyDiff(const QJsonValue& value, const QJsonArray& edits) {
                                 (parts.size() == 3 || (parts.size() == 2 && edit.op == "delete"));
         const bool wholeValueOp = edit.path.isEmpty() && (edit.op == "add" || edit.op == "delete");
         if (!known || !wellFormed || wholeValueOp || !applyAt(result, edit, 0))
-            throw Error("The server sent an update that does not apply: " + describe(raw));
+            throw Failure(Cause::Unusable,
+                          "The server sent an update that does not apply: " + describe(raw));
     }
     return result;
 }

@@ -9,7 +9,7 @@ namespace gradio {
 // "replace" sets the value at the path, "append" adds to the end of a text or list, "add"
 // inserts into a list (before the index) or a record, "delete" removes. The path is a list of
 // record keys and list indices (negative ones count from the end); [] is the whole value.
-// Throws gradio::Error, saying which edit, when one does not apply.
+// Throws an Unusable Failure, saying which edit, when one does not apply.
 QJsonValue applyDiff(const QJsonValue& value, const QJsonArray& edits);
 
 } // namespace gradio

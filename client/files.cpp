@@ -1,7 +1,7 @@
 #include "client/files.h"
 
-#include "client/error.h"
 #include "client/http.h"
+#include "failure/failure.h"
 
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -103,7 +103,7 @@ QJsonValue normaliseFile(const QJsonValue& value, const QString& root, const QSt
     if (isFileData(value)) {
         const QJsonValue path = record.value("path");
         if (!path.isString() || path.toString().isEmpty())
-            throw Error(QString("The server sent a file without a path."));
+            throw Failure(Cause::Unusable, QString("The server sent a file without a path."));
         const QString url = record.value("url").toString();
         record.insert("name", path);
         record.insert("is_file", true);
@@ -137,7 +137,7 @@ std::optional<QJsonArray> uploadedPaths(const QByteArray& body) {
     QJsonValue reply;
     try {
         reply = parseJson(body);
-    } catch (const Error&) {
+    } catch (const Failure&) {
         return std::nullopt;
     }
     if (!reply.isArray())
@@ -160,7 +160,7 @@ QString uploadFailure(const HttpResult& reply) {
     QJsonObject body;
     try {
         body = parseJson(reply.body).toObject();
-    } catch (const Error&) {
+    } catch (const Failure&) {
         // A body that is not JSON names no cause of its own: it is shown below.
     }
     for (const char* member : {"detail", "error"}) {
@@ -174,7 +174,7 @@ QString uploadFailure(const HttpResult& reply) {
     return failure + '.';
 }
 
-QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, QString token) {
+QCoro::Task<QJsonArray> upload_files(QString appBase, QList<FileValue> files, QString token) {
     constexpr qsizetype batchSize = 1000;
     QJsonArray paths;
     for (qsizetype start = 0; start < files.size(); start += batchSize) {
@@ -199,11 +199,12 @@ QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, Q
         const std::optional<QJsonArray> batch =
             reply.replied ? uploadedPaths(reply.body) : std::nullopt;
         if (!batch)
-            co_return QJsonObject{{"error", uploadFailure(reply)}};
+            throw Failure(reply.replied ? Cause::Unusable : Cause::ConnectionLost,
+                          uploadFailure(reply));
         for (const QJsonValue& path : *batch)
             paths.append(path);
     }
-    co_return QJsonObject{{"files", paths}};
+    co_return paths;
 }
 
 QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
@@ -211,7 +212,7 @@ QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
     const QList<WalkEntry> entries = walkFiles(data, endpointDescription, !fileData);
 
     // Every upload starts before the first is awaited, so they all run at once.
-    std::vector<QCoro::Task<QJsonObject>> uploads;
+    std::vector<QCoro::Task<QJsonArray>> uploads;
     for (const WalkEntry& entry : entries)
         if (entry.blob)
             uploads.push_back(upload_files(appBase, {*entry.blob}, token));
@@ -223,11 +224,10 @@ QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
             replaceAt(values, entry.path, 0, entry.dataUrl);
             continue;
         }
-        const QJsonObject reply = co_await uploads[upload++];
-        const QJsonValue path = reply.value("files").toArray().at(0);
+        const QJsonArray paths = co_await uploads[upload++];
+        const QJsonValue path = paths.at(0);
         if (!path.isString())
-            throw Error(reply.contains("error") ? reply.value("error").toString()
-                                                : QString("The upload gave no server path."));
+            throw Failure(Cause::Unusable, QString("The upload gave no server path."));
         if (fileData)
             replaceAt(values, entry.path, 0,
                       fileDataRecord(*entry.blob, path.toString()).toVariantMap());

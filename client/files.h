@@ -30,12 +30,12 @@ std::optional<QJsonArray> uploadedPaths(const QByteArray& body);
 // "detail" or "error".
 QString uploadFailure(const HttpResult& reply);
 
-// Uploads files in batches of 1000: {"files": [paths]}, or {"error": the cause} as uploadFailure
-// words it.
-QCoro::Task<QJsonObject> upload_files(QString appBase, QList<FileValue> files, QString token);
+// Uploads files in batches of 1000 and returns their server paths. Throws a Failure worded by
+// uploadFailure: ConnectionLost when no answer came, Unusable for an answer without the paths.
+QCoro::Task<QJsonArray> upload_files(QString appBase, QList<FileValue> files, QString token);
 
 // Replaces every file value in data (uploaded one per request, or an image as a data URL) and
-// returns the same values as JSON. Throws gradio::Error with the cause when an upload fails. With
+// returns the same values as JSON. Throws a Failure with the cause when an upload fails. With
 // fileData (servers from 4.x) every file is uploaded, images too, and stands as a FileData record
 // {path, orig_name, mime_type, size, meta: {_type: "gradio.FileData"}}.
 QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
@@ -45,7 +45,7 @@ QCoro::Task<QJsonArray> handle_blob(QString appBase, QVariantList data,
 // Turns output file records into addresses on the Space: 3.x records ({is_file, name}) and
 // FileData records (meta._type "gradio.FileData", or a path and no name) alike, which become the
 // 3.x shape ({name, data, is_file, ...}) with their other members kept. root is the address
-// files are served under (the root address and any API prefix). Throws gradio::Error for a
+// files are served under (the root address and any API prefix). Throws a Failure for a
 // FileData record without a path.
 QJsonArray normalise_outputs(const QJsonArray& outputs, const QJsonObject& endpointDescription,
                              const QString& root, const QString& rootUrl);

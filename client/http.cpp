@@ -1,8 +1,8 @@
 #include "client/http.h"
 
-#include "client/error.h"
 #include "client/log.h"
 #include "client/settings.h"
+#include "failure/failure.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -255,9 +255,9 @@ QJsonValue parseJson(const QByteArray& body) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
-        throw Error(QString("The reply is not JSON: %1 at offset %2.")
-                        .arg(error.errorString())
-                        .arg(error.offset));
+        throw Failure(Cause::Unusable, QString("The reply is not JSON: %1 at offset %2.")
+                                           .arg(error.errorString())
+                                           .arg(error.offset));
     if (document.isArray())
         return document.array();
     return document.object();
@@ -267,11 +267,8 @@ QCoro::Task<PostResult> post_data(QString url, QJsonObject body, QString token, 
     const HttpResult reply =
         co_await httpRequest("POST", QUrl(url), jsonHeaders(token),
                              QJsonDocument(body).toJson(QJsonDocument::Compact), nullptr, kind);
-    if (!reply.replied) {
-        qCWarning(lcClient).noquote()
-            << "The request to" << QUrl(url).path() << "failed:" << reply.error;
-        co_return PostResult{QJsonObject{{"error", "Connection errored out."}}, 500};
-    }
+    if (!reply.replied)
+        throw Failure(Cause::ConnectionLost, "Connection errored out: " + reply.error);
     co_return PostResult{parseJson(reply.body), reply.status};
 }
 

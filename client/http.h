@@ -1,5 +1,7 @@
 #pragma once
 
+#include "failure/failure.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -68,11 +70,12 @@ std::optional<qint64> declaredLength(const QNetworkReply& reply);
 
 void removeHeader(Headers& headers, const QByteArray& name);
 
-// Parses a reply body as a JSON object or array; throws gradio::Error with the parser's message.
+// Parses a reply body as a JSON object or array; throws an Unusable Failure with the parser's
+// message.
 QJsonValue parseJson(const QByteArray& body);
 
-// POST of a JSON body: (parsed reply, status); ({"error": "Connection errored out."}, 500) when
-// no reply came. Throws gradio::Error when the reply is not JSON.
+// POST of a JSON body: (parsed reply, status). Throws a ConnectionLost Failure when no reply came
+// and an Unusable one when the reply is not JSON.
 struct PostResult {
     QJsonValue body;
     int status = 0;

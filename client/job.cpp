@@ -1,8 +1,8 @@
 #include "client/job.h"
 
-#include "client/error.h"
 #include "client/http.h"
 #include "client/log.h"
+#include "failure/failure.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -48,17 +48,23 @@ void Job::statusUpdate(QJsonObject fields, bool queue) {
         return;
     fields.insert("type", "status");
     fields.insert("queue", queue);
-    const bool error = fields.value("stage").toString() == "error";
     emitEvent(std::move(fields));
-    if (error)
-        closeSocket();
 }
 
-void Job::giveUp(const QString& message, bool queue) {
+void Job::fail(const Failure& failure, bool queue, QJsonObject fields) {
+    fields.insert("type", "status");
+    fields.insert("stage", "error");
+    fields.insert("message", failure.detail());
+    fields.insert("queue", queue);
+    m_failure = failure;
+    emitEvent(std::move(fields));
+}
+
+void Job::giveUp(const Failure& failure, bool queue) {
     // A job already ending (completed, failed, cancelled) keeps its own outcome.
     if (m_completion || m_closeRequested || m_finished)
         return;
-    emitEvent({{"type", "status"}, {"stage", "error"}, {"message", message}, {"queue", queue}});
+    fail(failure, queue);
     m_givenUp = true;
     closeSocket();
 }
@@ -132,7 +138,7 @@ struct ResultState {
     bool complete = false;
     std::optional<QJsonObject> kept;
     std::optional<QJsonObject> result;
-    std::optional<QJsonObject> failure;
+    std::optional<Failure> failure;
     std::coroutine_handle<> waiter;
 
     bool done() const { return result || failure; }
@@ -182,7 +188,10 @@ QCoro::Task<QJsonObject> awaitResult(std::shared_ptr<Job> job) {
             if (auto running = weakJob.lock())
                 running->destroy();
         } else if (stage == "error") {
-            state->failure = event;
+            const auto running = weakJob.lock();
+            state->failure = running && running->failure()
+                                 ? *running->failure()
+                                 : Failure(Cause::Unusable, event.value("message").toString());
         } else {
             return;
         }
@@ -192,19 +201,13 @@ QCoro::Task<QJsonObject> awaitResult(std::shared_ptr<Job> job) {
     job->whenFinished([state, weakJob] {
         if (state->done())
             return;
-        auto ended = weakJob.lock();
-        state->failure = QJsonObject{{"type", "status"},
-                                     {"stage", "error"},
-                                     {"message", "The job ended without a result."},
-                                     {"endpoint", ended ? ended->endpoint() : QString()},
-                                     {"fn_index", ended ? ended->fnIndex() : 0},
-                                     {"time", eventTime()}};
+        state->failure = Failure(Cause::ConnectionLost, QString("The job ended without a result."));
         state->finish();
     });
 
     co_await ResultAwaiter{state.get()};
     if (state->failure)
-        throw JobFailure(*state->failure);
+        throw *state->failure;
     co_return *state->result;
 }
 

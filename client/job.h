@@ -1,5 +1,7 @@
 #pragma once
 
+#include "failure/failure.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -51,11 +53,15 @@ public:
 
     // Used by the job's own run (client side); not for callers.
     void emitEvent(QJsonObject event);
-    // Emits a status event unless a completion is recorded; an "error" stage closes the socket.
+    // Emits a status event unless a completion is recorded.
     void statusUpdate(QJsonObject fields, bool queue);
+    // Emits the error status event of `failure` (its detail as the message, beside `fields`) and
+    // keeps the failure as the job's outcome.
+    void fail(const Failure& failure, bool queue, QJsonObject fields = {});
+    const std::optional<Failure>& failure() const { return m_failure; }
     // Ends a job still running with an error status, as its time limit does: its socket or stream
     // is closed, and nothing that comes later (a late HTTP reply) is reported.
-    void giveUp(const QString& message, bool queue);
+    void giveUp(const Failure& failure, bool queue);
     void recordCompletion(QJsonObject completion) { m_completion = std::move(completion); }
     const std::optional<QJsonObject>& completion() const { return m_completion; }
     bool cancelled() const { return m_cancelled; }
@@ -84,6 +90,7 @@ private:
     QString m_sessionHash;
     QMap<QString, QList<Listener>> m_listeners;
     std::optional<QJsonObject> m_completion;
+    std::optional<Failure> m_failure;
     QPointer<QWebSocket> m_socket;
     std::function<void()> m_closer;
     QString m_cancelUrl;
@@ -99,8 +106,8 @@ private:
 // The current moment as a job event carries it.
 QString eventTime();
 
-// Runs a submitted job to its result: the data event, by the rules of predict. Throws
-// gradio::JobFailure with the first error status event.
+// Runs a submitted job to its result: the data event, by the rules of predict. Throws the
+// Failure of the first error status event.
 QCoro::Task<QJsonObject> awaitResult(std::shared_ptr<Job> job);
 
 } // namespace gradio

@@ -1,6 +1,5 @@
 #include "client/job_run.h"
 
-#include "client/error.h"
 #include "client/files.h"
 #include "client/http.h"
 #include "client/log.h"
@@ -9,6 +8,7 @@
 #include "client/socket_feed.h"
 #include "client/sse_job.h"
 #include "client/version.h"
+#include "failure/failure.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
@@ -47,10 +47,7 @@ QCoro::Task<> runHttp(JobContext context, std::shared_ptr<Job> job, QJsonObject 
                                                     context.token, RequestKind::Job);
         const QJsonObject body = reply.body.toObject();
         if (reply.status == 200 && !body.value("data").isArray()) {
-            job->emitEvent({{"type", "status"},
-                            {"stage", "error"},
-                            {"message", unreadableResultText()},
-                            {"queue", false}});
+            job->fail(Failure(Cause::Unusable, unreadableResultText()), false);
         } else if (reply.status == 200) {
             job->emitEvent(dataEvent(context, body.value("data").toArray()));
             job->emitEvent({{"type", "status"},
@@ -58,16 +55,10 @@ QCoro::Task<> runHttp(JobContext context, std::shared_ptr<Job> job, QJsonObject 
                             {"eta", body.value("average_duration")},
                             {"queue", false}});
         } else {
-            job->emitEvent({{"type", "status"},
-                            {"stage", "error"},
-                            {"message", body.value("error")},
-                            {"queue", false}});
+            job->fail(spaceError(body.value("error")), false);
         }
-    } catch (const Error& error) {
-        job->emitEvent({{"type", "status"},
-                        {"stage", "error"},
-                        {"message", error.message()},
-                        {"queue", false}});
+    } catch (const Failure& failure) {
+        job->fail(failure, false);
     }
 }
 
@@ -136,26 +127,32 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
             if (opened)
                 break;
             if (!job->closeRequested())
-                messages.fail("The queue could not be joined: " + event.text);
+                messages.fail(
+                    Failure(Cause::ConnectionLost, "The queue could not be joined: " + event.text));
             running = false;
             break;
         case SocketFeed::Kind::TooLarge:
             if (!job->closeRequested())
-                messages.fail(QString("The queue sent a message larger than %1 MB.")
-                                  .arg(settings::messageCap() / (1024.0 * 1024.0)));
+                messages.fail(
+                    Failure(Cause::Unusable, QString("The queue sent a message larger than %1 MB.")
+                                                 .arg(settings::messageCap() / (1024.0 * 1024.0))));
             running = false;
             break;
         case SocketFeed::Kind::TimedOut:
             if (!job->closeRequested())
-                messages.fail(QString("The queue sent nothing for %1 s.").arg(feed.limitSeconds()));
+                messages.fail(
+                    Failure(Cause::ConnectionLost,
+                            QString("The queue sent nothing for %1 s.").arg(feed.limitSeconds())));
             running = false;
             break;
         case SocketFeed::Kind::Closed:
             // After our own close the job has already ended as reported.
             if (!job->closeRequested() && !event.clean)
-                messages.fail(QString("Connection errored out."), true);
+                messages.fail(Failure(Cause::ConnectionLost, QString("Connection errored out.")));
             else if (!job->closeRequested())
-                messages.fail(QString("The queue closed the connection before the job completed."));
+                messages.fail(Failure(Cause::ConnectionLost,
+                                      QString("The queue closed the connection before the job "
+                                              "completed.")));
             running = false;
             break;
         case SocketFeed::Kind::Message: {
@@ -188,19 +185,18 @@ QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList 
     const bool queue = usesQueue(context.config, job->fnIndex());
 
     QJsonArray values;
-    std::optional<QString> filesFailure;
+    std::optional<Failure> filesFailure;
     try {
         values = co_await handle_blob(context.apiBase, data, context.endpointDescription,
                                       context.token, context.dialect.fileData);
-    } catch (const Error& error) {
-        qCWarning(lcClient) << "Uploading the job's files failed:" << error.message();
-        filesFailure = error.message();
+    } catch (const Failure& failure) {
+        qCWarning(lcClient) << "Uploading the job's files failed:" << failure.detail();
+        filesFailure = failure;
     }
     if (job->cancelled()) {
         // Cancelled while its files were being handled: the job does not start.
     } else if (filesFailure) {
-        job->emitEvent(
-            {{"type", "status"}, {"stage", "error"}, {"message", *filesFailure}, {"queue", queue}});
+        job->fail(*filesFailure, queue);
     } else {
         QJsonObject request{{"data", values}, {"fn_index", job->fnIndex()}};
         if (eventData.isValid())
@@ -209,9 +205,10 @@ QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList 
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &limit, [job, queue, &context] {
-            job->giveUp(QString("The server did not finish the job within %1 s.")
-                            .arg(context.limit->count() / 1000.0),
-                        queue);
+            job->giveUp(
+                Failure(Cause::Unusable, QString("The server did not finish the job within %1 s.")
+                                             .arg(context.limit->count() / 1000.0)),
+                queue);
         });
         if (context.limit)
             limit.start(*context.limit);

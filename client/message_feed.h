@@ -1,10 +1,13 @@
 #pragma once
 
+#include "failure/failure.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <coroutine>
 #include <deque>
+#include <optional>
 
 namespace gradio {
 
@@ -14,14 +17,13 @@ class MessageFeed {
 public:
     enum class Kind {
         Message, // a queue message for this job
-        Ended,   // the stream ended or failed before the job completed: error says how
+        Ended,   // the stream ended or failed before the job completed: failure says how
         Closed,  // the job itself asked to stop listening (completion, cancel)
     };
     struct Item {
         Kind kind = Kind::Message;
         QJsonObject message;
-        QString error;
-        bool broken = false; // the stream broke, as a queue socket can
+        std::optional<Failure> failure;
     };
 
     MessageFeed() = default;

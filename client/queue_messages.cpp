@@ -1,9 +1,9 @@
 #include "client/queue_messages.h"
 
 #include "client/diff_patch.h"
-#include "client/error.h"
 #include "client/files.h"
 #include "client/settings.h"
+#include "failure/failure.h"
 
 namespace gradio {
 
@@ -35,11 +35,9 @@ void QueueMessages::handle(const QJsonObject& message) {
     const QString kind = message.value("msg").toString();
     const QJsonObject output = message.value("output").toObject();
     if (kind == "queue_full") {
-        m_job.statusUpdate({{"stage", "error"},
-                            {"message", queueFullText()},
-                            {"code", message.value("code")},
-                            {"success", message.value("success")}},
-                           true);
+        if (!m_job.completion())
+            m_job.fail(Failure(Cause::QueueFull, queueFullText()), true,
+                       {{"code", message.value("code")}, {"success", message.value("success")}});
         m_close();
     } else if (kind == "estimation") {
         m_job.statusUpdate({{"stage", "pending"},
@@ -68,17 +66,16 @@ void QueueMessages::handle(const QJsonObject& message) {
     } else if (kind == "process_generating") {
         generating(message);
     } else if (kind == "process_completed" && output.contains("error")) {
-        m_job.statusUpdate({{"stage", "error"},
-                            {"message", output.value("error")},
-                            {"code", message.value("code")},
-                            {"success", message.value("success")}},
-                           true);
+        if (!m_job.completion())
+            m_job.fail(spaceError(output.value("error")), true,
+                       {{"code", message.value("code")}, {"success", message.value("success")}});
         m_close();
     } else if (kind == "process_completed") {
         completed(message);
     } else if (kind == "unexpected_error") {
         const QString text = message.value("message").toString();
-        fail(text.isEmpty() ? QString("The server met an unexpected error.") : text);
+        fail(Failure(Cause::Unusable,
+                     text.isEmpty() ? QString("The server met an unexpected error.") : text));
     }
     // Anything else (heartbeats, messages of later servers) says nothing about the job.
 }
@@ -86,43 +83,46 @@ void QueueMessages::handle(const QJsonObject& message) {
 void QueueMessages::generating(const QJsonObject& message) {
     const QJsonObject output = message.value("output").toObject();
     const bool success = message.value("success").toBool();
-    m_job.emitEvent({{"type", "status"},
-                     {"stage", success ? "generating" : "error"},
-                     {"message", success ? QJsonValue() : output.value("error")},
-                     {"code", message.value("code")},
-                     {"progress_data", message.value("progress_data")},
-                     {"eta", message.value("average_duration")},
-                     {"queue", true}});
+    const QJsonObject fields{{"code", message.value("code")},
+                             {"progress_data", message.value("progress_data")},
+                             {"eta", message.value("average_duration")}};
     if (!success) {
+        m_job.fail(spaceError(output.value("error")), true, fields);
         m_close();
         return;
     }
+    QJsonObject generating = fields;
+    generating.insert("type", "status");
+    generating.insert("stage", "generating");
+    generating.insert("message", QJsonValue());
+    generating.insert("queue", true);
+    m_job.emitEvent(generating);
     if (!output.value("data").isArray()) {
-        fail(unreadableResultText());
+        fail(Failure(Cause::Unusable, unreadableResultText()));
         return;
     }
     QJsonArray outputs = output.value("data").toArray();
     // After the first full outputs, these servers send each output's edits instead.
     if (m_context.dialect.sendsEdits() && m_generated) {
         if (outputs.size() != m_generated->size()) {
-            fail(unreadableResultText());
+            fail(Failure(Cause::Unusable, unreadableResultText()));
             return;
         }
         QJsonArray patched;
         try {
             for (qsizetype i = 0; i < outputs.size(); ++i) {
                 if (!outputs.at(i).isArray())
-                    throw Error(unreadableResultText());
+                    throw Failure(Cause::Unusable, unreadableResultText());
                 patched.append(applyDiff(m_generated->at(i), outputs.at(i).toArray()));
             }
-        } catch (const Error& error) {
-            fail(error.message());
+        } catch (const Failure& failure) {
+            fail(failure);
             return;
         }
         // Edits can grow the outputs without end: they are held to a cap of their own.
         if (approximateSize(patched) > settings::outputCap()) {
-            fail(QString("The server's outputs grew larger than %1 MB.")
-                     .arg(settings::outputCap() / (1024.0 * 1024.0)));
+            fail(Failure(Cause::Unusable, QString("The server's outputs grew larger than %1 MB.")
+                                              .arg(settings::outputCap() / (1024.0 * 1024.0))));
             return;
         }
         outputs = patched;
@@ -142,11 +142,11 @@ void QueueMessages::completed(const QJsonObject& message) {
     if (!success || !outputs.isArray()) {
         // The server named no error, or sent outputs that are no list: the job failed, and is
         // not reported as a success without a result.
-        completion.insert("message", success ? unreadableResultText()
-                                             : QString("The job failed on the server without a "
-                                                       "message."));
         m_job.recordCompletion(completion);
-        emitCompletion("error");
+        failCompletion(
+            Failure(Cause::Unusable, success ? unreadableResultText()
+                                             : QString("The job failed on the server without a "
+                                                       "message.")));
         return;
     }
     m_job.recordCompletion(completion);
@@ -162,19 +162,20 @@ void QueueMessages::emitCompletion(const QString& stage) {
     m_close();
 }
 
+void QueueMessages::failCompletion(const Failure& failure) {
+    m_job.fail(failure, true, *m_job.completion());
+    m_close();
+}
+
 bool QueueMessages::emitData(const QJsonArray& outputs, const QString& stage) {
     QJsonObject event;
     try {
         event = dataEvent(m_context, outputs);
-    } catch (const Error& error) {
-        if (m_job.completion()) {
-            QJsonObject completion = *m_job.completion();
-            completion.insert("message", error.message());
-            m_job.recordCompletion(completion);
-            emitCompletion("error");
-        } else {
-            fail(error.message());
-        }
+    } catch (const Failure& failure) {
+        if (m_job.completion())
+            failCompletion(failure);
+        else
+            fail(failure);
         return false;
     }
     m_job.emitEvent(event);
@@ -183,12 +184,8 @@ bool QueueMessages::emitData(const QJsonArray& outputs, const QString& stage) {
     return true;
 }
 
-void QueueMessages::fail(const QString& message, bool broken) {
-    QJsonObject event{
-        {"type", "status"}, {"stage", "error"}, {"message", message}, {"queue", true}};
-    if (broken)
-        event.insert("broken", true);
-    m_job.emitEvent(event);
+void QueueMessages::fail(const Failure& failure) {
+    m_job.fail(failure, true);
     m_close();
 }
 
@@ -204,6 +201,17 @@ QJsonObject dataEvent(const JobContext& context, const QJsonArray& outputs) {
 
 QString queueFullText() {
     return QString("This application is too busy. Keep trying!");
+}
+
+Failure spaceError(const QJsonValue& error) {
+    const QString words = error.toString().trimmed();
+    if (words.isEmpty())
+        return Failure(Cause::Unusable,
+                       QString("The Space reported an error without saying what."));
+    // The protocol's own fixed words for a full queue start the same in every version.
+    if (words.startsWith(QString("This application is too busy")))
+        return Failure(Cause::QueueFull, words);
+    return Failure(Cause::Server, words);
 }
 
 QString unreadableResultText() {

@@ -20,12 +20,14 @@ public:
     // Acts on one message; "send_hash" and "send_data" are the transport's to answer.
     void handle(const QJsonObject& message);
     // Ends the job with an error status.
-    void fail(const QString& message, bool broken = false);
+    void fail(const Failure& failure);
 
 private:
     void generating(const QJsonObject& message);
     void completed(const QJsonObject& message);
     void emitCompletion(const QString& stage);
+    // Ends the job whose completion is recorded with an error status instead.
+    void failCompletion(const Failure& failure);
     // Emits a data event from the outputs; false (after failing the job) when they are unusable.
     bool emitData(const QJsonArray& outputs, const QString& stage);
 
@@ -36,11 +38,15 @@ private:
 };
 
 // The job's data event from its raw outputs, with files normalised when the connection asks for
-// it. Throws gradio::Error for a file record the client cannot read.
+// it. Throws an Unusable Failure for a file record the client cannot read.
 QJsonObject dataEvent(const JobContext& context, const QJsonArray& outputs);
 
 // What a job gets when the queue turns it away for being full, in every protocol.
 QString queueFullText();
+// The failure a server's own error text stands for: its words (Server), the protocol's words for
+// a full queue (QueueFull), or an error without words (Unusable).
+Failure spaceError(const QJsonValue& error);
+
 // What a job gets when the server's outputs are not a list (in a record): no result can be read.
 QString unreadableResultText();
 

@@ -1,7 +1,7 @@
 #include "client/reference_check.h"
 
-#include "client/error.h"
 #include "client/space_location.h"
+#include "failure/failure.h"
 
 #include <QRegularExpression>
 
@@ -59,7 +59,7 @@ QString referenceProblem(const QString& reference) {
     SpaceLocation location;
     try {
         location = applyProtocolRule(trimmed);
-    } catch (const Error&) {
+    } catch (const Failure&) {
         return QStringLiteral("\"%1\" is not a web address; type one such as "
                               "https://owner-name.hf.space.")
             .arg(trimmed);

@@ -1,8 +1,8 @@
 #include "client/space_location.h"
 
-#include "client/error.h"
 #include "client/http.h"
 #include "client/settings.h"
+#include "failure/failure.h"
 
 #include <QJsonObject>
 #include <QUrl>
@@ -46,9 +46,9 @@ SpaceLocation applyProtocolRule(const QString& text) {
     if (text.startsWith(QLatin1String("http"))) {
         const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid())
-            throw Error(url.errorString());
+            throw Failure(Cause::Unreachable, url.errorString());
         if (url.scheme().isEmpty() || url.host().isEmpty())
-            throw Error(QString("Invalid URL: %1").arg(text));
+            throw Failure(Cause::Unreachable, QString("Invalid URL: %1").arg(text));
         location.http_protocol = url.scheme() + ':';
         location.host = hostWithPort(url);
         location.ws_protocol = onSpacesDomain(url.host()) || location.http_protocol == "https:"
@@ -56,7 +56,7 @@ SpaceLocation applyProtocolRule(const QString& text) {
                                    : QString("ws");
     } else {
         if (text.isEmpty())
-            throw Error(QString("No Space or server address was given."));
+            throw Failure(Cause::Unreachable, QString("No Space or server address was given."));
         location.ws_protocol = QString("wss");
         location.http_protocol = QString("https:");
         location.host = text;
@@ -75,17 +75,17 @@ QCoro::Task<SpaceLocation> resolveReference(QString reference, QString token) {
             "GET", QUrl(settings::hub() + "/api/spaces/" + trimmed + "/host"), headers);
         const QString failure = QString("Space metadata could not be loaded.");
         if (reply.replied && reply.status != 200)
-            throw Error(failure);
+            throw Failure(Cause::Unreachable, failure);
         if (!reply.replied)
-            throw Error(failure + reply.error);
+            throw Failure(Cause::Unreachable, failure + reply.error);
         QJsonValue host;
         try {
             host = parseJson(reply.body).toObject().value("host");
-        } catch (const Error& error) {
-            throw Error(failure + error.message());
+        } catch (const Failure& error) {
+            throw Failure(Cause::Unreachable, failure + error.detail());
         }
         if (!host.isString())
-            throw Error(failure + QString("The reply names no host."));
+            throw Failure(Cause::Unreachable, failure + QString("The reply names no host."));
         SpaceLocation location = applyProtocolRule(host.toString());
         location.space_id = trimmed;
         location.space_known = true;

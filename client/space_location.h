@@ -16,16 +16,16 @@ struct SpaceLocation {
     QString root() const { return http_protocol + "//" + host; }
 };
 
-// The protocol rule for one address or bare host. Throws gradio::Error for an address starting
-// with "http" that does not parse, and for an empty text.
+// The protocol rule for one address or bare host. Throws an Unreachable Failure for an address
+// starting with "http" that does not parse, and for an empty text.
 SpaceLocation applyProtocolRule(const QString& text);
 
 // The location of a trimmed reference that is not a hub id: a hosted-domain address (whose Space
-// id is its subdomain) or any other server. Throws gradio::Error.
+// id is its subdomain) or any other server. Throws an Unreachable Failure.
 SpaceLocation locateAddress(const QString& reference);
 
 // Turns a reference (hub id, hosted-domain address or any server address) into a location; a hub
-// id is looked up on the hub. Throws gradio::Error.
+// id is looked up on the hub. Throws an Unreachable Failure.
 QCoro::Task<SpaceLocation> resolveReference(QString reference, QString token);
 
 } // namespace gradio

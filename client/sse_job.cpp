@@ -1,11 +1,11 @@
 #include "client/sse_job.h"
 
-#include "client/error.h"
 #include "client/http.h"
 #include "client/message_feed.h"
 #include "client/queue_messages.h"
 #include "client/sse_reply.h"
 #include "client/sse_session.h"
+#include "failure/failure.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -23,30 +23,18 @@ Headers streamHeaders(const JobContext& context) {
 
 // How a job's own stream (protocol "sse") ended, as its feed hands it on.
 MessageFeed::Item endOfStream(const SseReply::End& end) {
-    if (!end.failure.isEmpty())
-        return {MessageFeed::Kind::Ended, {}, end.failure, false};
-    if (end.timedOut)
-        return {MessageFeed::Kind::Ended,
-                {},
-                QString("The queue sent nothing for %1 s.").arg(end.limitSeconds),
-                false};
-    if (!end.replied)
-        return {MessageFeed::Kind::Ended, {}, QString("Connection errored out."), true};
-    if (end.status == 503)
-        return {MessageFeed::Kind::Ended, {}, queueFullText(), false};
-    if (end.status < 200 || end.status > 299)
-        return {
-            MessageFeed::Kind::Ended, {}, failureText(end.status, end.statusText, end.body), false};
-    return {MessageFeed::Kind::Ended, {}, QString("Connection errored out."), true};
+    if (end.status == 503 && end.failure.isEmpty() && !end.timedOut)
+        return {MessageFeed::Kind::Ended, {}, Failure(Cause::QueueFull, queueFullText())};
+    return {MessageFeed::Kind::Ended, {}, streamEndFailure(end)};
 }
 
 // A failed join or data request: the text the job ends with.
-QString refusal(const HttpResult& reply) {
+Failure refusal(const HttpResult& reply) {
     if (!reply.replied)
-        return QString("Connection errored out.");
+        return Failure(Cause::ConnectionLost, QString("Connection errored out."));
     if (reply.status == 503)
-        return queueFullText();
-    return failureText(reply.status, reply.statusText, reply.body);
+        return Failure(Cause::QueueFull, queueFullText());
+    return Failure(Cause::Unusable, failureText(reply.status, reply.statusText, reply.body));
 }
 
 bool succeeded(const HttpResult& reply) {
@@ -67,7 +55,7 @@ QCoro::Task<> follow(const JobContext& context, Job& job, MessageFeed& feed,
         if (item.kind == MessageFeed::Kind::Closed || job.closeRequested())
             break;
         if (item.kind == MessageFeed::Kind::Ended) {
-            messages.fail(item.error, item.broken);
+            messages.fail(*item.failure);
             break;
         }
         if (item.message.value("msg").toString() == "send_data") {
@@ -93,7 +81,7 @@ QCoro::Task<> runSseQueue(JobContext context, std::shared_ptr<Job> job, QJsonObj
     request.insert("session_hash", context.sessionHash);
 
     MessageFeed feed;
-    job->setCloser([&feed] { feed.push({MessageFeed::Kind::Closed, {}, {}, false}); });
+    job->setCloser([&feed] { feed.push({MessageFeed::Kind::Closed}); });
     QueueMessages messages(context, *job, [&job] { job->closeSocket(); });
 
     if (context.dialect.sharedStream()) {
@@ -109,7 +97,8 @@ QCoro::Task<> runSseQueue(JobContext context, std::shared_ptr<Job> job, QJsonObj
         } else if (!succeeded(reply)) {
             messages.fail(refusal(reply));
         } else if (!eventId.isString()) {
-            messages.fail(QString("The queue accepted the job without naming it (no event_id)."));
+            messages.fail(Failure(Cause::Unusable, QString("The queue accepted the job without "
+                                                           "naming it (no event_id).")));
         } else {
             job->setCancelEvent(eventId);
             context.session->subscribe(eventId.toString(), &feed);
@@ -125,7 +114,7 @@ QCoro::Task<> runSseQueue(JobContext context, std::shared_ptr<Job> job, QJsonObj
         const SseReply stream(
             url, streamHeaders(context),
             [&feed](const QJsonObject& message, qsizetype) {
-                feed.push({MessageFeed::Kind::Message, message, {}, false});
+                feed.push({MessageFeed::Kind::Message, message});
             },
             [&feed](const SseReply::End& end) { feed.push(endOfStream(end)); });
         co_await follow(context, *job, feed, messages, request);

@@ -191,4 +191,16 @@ QString failureText(int status, const QString& statusText, const QByteArray& bod
     return QString("The server answered with status %1.").arg(status);
 }
 
+Failure streamEndFailure(const SseReply::End& end) {
+    if (!end.failure.isEmpty())
+        return Failure(Cause::Unusable, end.failure);
+    if (end.timedOut)
+        return Failure(Cause::ConnectionLost,
+                       QString("The queue sent nothing for %1 s.").arg(end.limitSeconds));
+    if (end.replied && (end.status < 200 || end.status > 299))
+        return Failure(Cause::Unusable, failureText(end.status, end.statusText, end.body));
+    // Cut off, or ended cleanly while jobs still waited for their results.
+    return Failure(Cause::ConnectionLost, QString("Connection errored out."));
+}
+
 } // namespace gradio

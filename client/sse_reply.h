@@ -75,4 +75,7 @@ private:
 // text.
 QString failureText(int status, const QString& statusText, const QByteArray& body);
 
+// Why a stream ended before the jobs listening on it completed.
+Failure streamEndFailure(const SseReply::End& end);
+
 } // namespace gradio

@@ -26,7 +26,7 @@ void SseSession::subscribe(const QString& eventId, MessageFeed* feed) {
     const Early early = m_early.take(eventId);
     m_earlyBytes -= early.bytes;
     for (const QJsonObject& message : early.messages)
-        feed->push({MessageFeed::Kind::Message, message, {}, false});
+        feed->push({MessageFeed::Kind::Message, message});
     if (!m_open)
         openSoon();
 }
@@ -79,13 +79,14 @@ void SseSession::receive(const QJsonObject& message, qsizetype size) {
     const QJsonValue id = message.value("event_id");
     if (kind == "unexpected_error" && !id.isString()) {
         const QString text = message.value("message").toString();
-        endAll(text.isEmpty() ? QString("The server met an unexpected error.") : text, false);
+        endAll(Failure(Cause::Unusable,
+                       text.isEmpty() ? QString("The server met an unexpected error.") : text));
         return;
     }
     const QString eventId = id.toString();
     if (MessageFeed* feed = m_feeds.value(eventId)) {
         m_streamBroughtMessages = true;
-        feed->push({MessageFeed::Kind::Message, message, {}, false});
+        feed->push({MessageFeed::Kind::Message, message});
     } else if (!eventId.isEmpty()) {
         keepEarly(eventId, message, size);
     } else {
@@ -101,7 +102,8 @@ void SseSession::closedByServer() {
         return;
     m_emptyStreams = m_streamBroughtMessages ? 0 : m_emptyStreams + 1;
     if (m_emptyStreams > emptyStreamLimit) {
-        endAll(QString("The server lost the job before it finished; try again."), false);
+        endAll(Failure(Cause::ConnectionLost,
+                       QString("The server lost the job before it finished; try again.")));
         return;
     }
     // A job that joined after the server decided to close listens on a new stream.
@@ -124,21 +126,10 @@ void SseSession::keepEarly(const QString& eventId, const QJsonObject& message, q
 
 void SseSession::ended(const SseReply::End& end) {
     m_open = false;
-    if (!end.failure.isEmpty()) {
-        endAll(end.failure, false);
-    } else if (end.timedOut) {
-        endAll(QString("The queue sent nothing for %1 s.").arg(end.limitSeconds), false);
-    } else if (!end.replied) {
-        endAll(QString("Connection errored out."), true);
-    } else if (end.status < 200 || end.status > 299) {
-        endAll(failureText(end.status, end.statusText, end.body), false);
-    } else {
-        // The stream ended, cleanly or not, while jobs still waited for their results.
-        endAll(QString("Connection errored out."), true);
-    }
+    endAll(streamEndFailure(end));
 }
 
-void SseSession::endAll(const QString& error, bool broken) {
+void SseSession::endAll(const Failure& failure) {
     if (m_stream && m_open) {
         m_stream->close();
         m_open = false;
@@ -146,7 +137,7 @@ void SseSession::endAll(const QString& error, bool broken) {
     m_emptyStreams = 0;
     const auto feeds = std::exchange(m_feeds, {});
     for (MessageFeed* feed : feeds)
-        feed->push({MessageFeed::Kind::Ended, {}, error, broken});
+        feed->push({MessageFeed::Kind::Ended, {}, failure});
     m_early.clear();
     m_earlyBytes = 0;
 }

@@ -36,7 +36,7 @@ private:
     void closedByServer();
     void keepEarly(const QString& eventId, const QJsonObject& message, qsizetype size);
     void ended(const SseReply::End& end);
-    void endAll(const QString& error, bool broken);
+    void endAll(const Failure& failure);
 
     QObject m_context;
     QString m_apiBase;

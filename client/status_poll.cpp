@@ -1,8 +1,8 @@
 #include "client/status_poll.h"
 
-#include "client/error.h"
 #include "client/http.h"
 #include "client/settings.h"
+#include "failure/failure.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
@@ -19,6 +19,13 @@ QJsonObject statusRecord(const QString& status, const QString& loadStatus, const
                          const QString& detail) {
     return {
         {"status", status}, {"load_status", loadStatus}, {"message", message}, {"detail", detail}};
+}
+
+// Reports the record that ends the watch and fails with its cause.
+[[noreturn]] void fail(const std::function<void(const QJsonObject&)>& report,
+                       const QJsonObject& record, Cause cause) {
+    report(record);
+    throw Failure(cause, record.value("message").toString());
 }
 
 } // namespace
@@ -41,10 +48,9 @@ QCoro::Task<bool> checkDiscussions(QString spaceId) {
                                          header.has_value());
 }
 
-QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
-                                    std::function<void(const QJsonObject&)> report,
-                                    std::optional<std::chrono::milliseconds> limit,
-                                    std::stop_token stop) {
+QCoro::Task<> pollStatus(QString spaceId, bool isHubId,
+                         std::function<void(const QJsonObject&)> report,
+                         std::optional<std::chrono::milliseconds> limit, std::stop_token stop) {
     const QString path = isHubId ? "/api/spaces/" + spaceId : "/api/spaces/by-subdomain/" + spaceId;
     QElapsedTimer waiting;
     waiting.start();
@@ -55,59 +61,53 @@ QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
         if (readable) {
             try {
                 body = parseJson(reply.body).toObject();
-            } catch (const Error&) {
+            } catch (const Failure&) {
                 readable = false;
             }
         }
-        if (!readable) {
-            const QJsonObject record =
-                statusRecord("error", "error", "Could not get space status", "NOT_FOUND");
-            report(record);
-            co_return record;
-        }
+        if (!readable)
+            fail(report, statusRecord("error", "error", "Could not get space status", "NOT_FOUND"),
+                 Cause::Unreachable);
 
         const QJsonValue stageValue = body.value("runtime").toObject().value("stage");
-        if (!stageValue.isString()) {
-            const QJsonObject record = statusRecord(
-                "error", "error", "The hub's status of this space could not be read.", "NOT_FOUND");
-            report(record);
-            co_return record;
-        }
+        if (!stageValue.isString())
+            fail(report,
+                 statusRecord("error", "error", "The hub's status of this space could not be read.",
+                              "NOT_FOUND"),
+                 Cause::Unreachable);
         const QString stage = stageValue.toString();
         const QString id = body.value("id").toString();
 
-        QJsonObject record;
-        bool again = false;
-        if (stage == "STOPPED" || stage == "SLEEPING") {
-            record = statusRecord("sleeping", "pending", "Space is asleep. Waking it up...", stage);
-            again = true;
-        } else if (stage == "PAUSED") {
-            record = statusRecord("paused", "error",
-                                  "This space has been paused by the author. If you would like to "
-                                  "try this demo, consider duplicating the space.",
-                                  stage);
+        if (stage == "PAUSED") {
+            QJsonObject record =
+                statusRecord("paused", "error",
+                             "This space has been paused by the author. If you would like to "
+                             "try this demo, consider duplicating the space.",
+                             stage);
             record.insert("discussions_enabled", co_await checkDiscussions(id));
-        } else if (stage == "RUNNING" || stage == "RUNNING_BUILDING") {
-            record = statusRecord("running", "complete", "", stage);
+            fail(report, record, Cause::Paused);
+        }
+        if (stage == "RUNNING" || stage == "RUNNING_BUILDING") {
+            report(statusRecord("running", "complete", "", stage));
+            co_return;
+        }
+        if (stage == "STOPPED" || stage == "SLEEPING") {
+            report(statusRecord("sleeping", "pending", "Space is asleep. Waking it up...", stage));
         } else if (stage == "BUILDING") {
-            record = statusRecord("building", "pending", "Space is building...", stage);
-            again = true;
+            report(statusRecord("building", "pending", "Space is building...", stage));
         } else {
-            record =
+            QJsonObject record =
                 statusRecord("space_error", "error", "This space is experiencing an issue.", stage);
             record.insert("discussions_enabled", co_await checkDiscussions(id));
+            fail(report, record, Cause::Broken);
         }
-        report(record);
-        if (!again)
-            co_return record;
-        if (limit && std::chrono::milliseconds(waiting.elapsed() + 1000) > *limit) {
-            const QJsonObject givenUp = statusRecord(
-                "error", "error",
-                QString("The space did not wake up within %1 s.").arg(limit->count() / 1000.0),
-                stage);
-            report(givenUp);
-            co_return givenUp;
-        }
+        if (limit && std::chrono::milliseconds(waiting.elapsed() + 1000) > *limit)
+            fail(report,
+                 statusRecord(
+                     "error", "error",
+                     QString("The space did not wake up within %1 s.").arg(limit->count() / 1000.0),
+                     stage),
+                 Cause::WakeTimeout);
         // A precise timer: a coarse one may fire a little early, and polls are at least 1 s apart.
         QTimer pause;
         pause.setSingleShot(true);
@@ -118,12 +118,10 @@ QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
             const std::stop_callback stopped(stop, [&pause] { pause.start(0); });
             co_await pause;
         }
-        if (stop.stop_requested()) {
-            const QJsonObject stopped =
-                statusRecord("error", "error", "Stopped waiting for the space to wake up.", stage);
-            report(stopped);
-            co_return stopped;
-        }
+        if (stop.stop_requested())
+            fail(report,
+                 statusRecord("error", "error", "Stopped waiting for the space to wake up.", stage),
+                 Cause::Cancelled);
     }
 }
 

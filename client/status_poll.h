@@ -17,11 +17,12 @@ bool discussionsEnabledByHeader(const QString& header, bool present);
 QCoro::Task<bool> checkDiscussions(QString spaceId);
 
 // Watches the hub's status of a Space, reporting each record, polling every second while it
-// sleeps or builds, for at most `limit` when one is given and until `stop` is requested. Returns
-// the last record: "running" (load_status "complete") or one with load_status "error".
-QCoro::Task<QJsonObject> pollStatus(QString spaceId, bool isHubId,
-                                    std::function<void(const QJsonObject&)> report,
-                                    std::optional<std::chrono::milliseconds> limit = {},
-                                    std::stop_token stop = {});
+// sleeps or builds, for at most `limit` when one is given and until `stop` is requested.
+// Completes once the Space runs; otherwise throws a Failure, after reporting the last record
+// (load_status "error"): Paused, Broken, WakeTimeout, Cancelled (stopped) or Unreachable.
+QCoro::Task<> pollStatus(QString spaceId, bool isHubId,
+                         std::function<void(const QJsonObject&)> report,
+                         std::optional<std::chrono::milliseconds> limit = {},
+                         std::stop_token stop = {});
 
 } // namespace gradio

@@ -1,17 +1,17 @@
 // A Space's "/config" reply, as the connection reads it: the JSON, its endpoint map and its
 // version compared with the versions that change the protocol.
 #include "client/api_description.h"
-#include "client/error.h"
 #include "client/http.h"
 #include "client/server_dialect.h"
 #include "client/version.h"
+#include "failure/failure.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QJsonObject config;
     try {
         config = gradio::parseJson(fuzz_input::bytes(data, size)).toObject();
-    } catch (const gradio::Error&) {
+    } catch (const Failure&) {
         return 0;
     }
     const QMap<QString, int> endpoints = gradio::endpointMap(config);

@@ -1,7 +1,7 @@
 // The edits a streaming server sends for a generating output, applied to the previous value.
 // Input: the previous value (JSON) on the first line, the list of edits after it.
 #include "client/diff_patch.h"
-#include "client/error.h"
+#include "failure/failure.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QJsonArray undo{QJsonArray{"replace", QJsonArray{}, before}};
         if (gradio::applyDiff(after, undo) != before)
             __builtin_trap();
-    } catch (const gradio::Error&) {
+    } catch (const Failure&) {
         // An edit that does not fit the value is refused with its reason.
     }
     return 0;

@@ -3,14 +3,15 @@
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    QString error;
-    const std::optional<Pcm16> pcm = oggopus::decode(fuzz_input::bytes(data, size), &error);
-    if (!pcm) {
-        if (error.isEmpty())
+    Pcm16 pcm;
+    try {
+        pcm = oggopus::decode(fuzz_input::bytes(data, size));
+    } catch (const Failure& failure) {
+        if (failure.detail().isEmpty())
             __builtin_trap();
         return 0;
     }
-    if (pcm->channels != 1 || pcm->sampleRate != 48000)
+    if (pcm.channels != 1 || pcm.sampleRate != 48000)
         __builtin_trap();
     return 0;
 }

@@ -1,7 +1,7 @@
 // A job's output values turned into addresses on the Space. Input: the endpoint description JSON
 // on the first line, the root URL on the second, the output values (a JSON list) after them.
-#include "client/error.h"
 #include "client/files.h"
+#include "failure/failure.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             outputs, description, QStringLiteral("http://127.0.0.1:7860"), rootUrl);
         if (normalised.size() != outputs.size())
             __builtin_trap();
-    } catch (const gradio::Error&) {
+    } catch (const Failure&) {
         // A file record the client cannot read is refused with its reason.
     }
     return 0;

@@ -1,8 +1,8 @@
 // A Space reference as a user or the environment gives it: a hub id's host as the hub names it,
 // or an address of a Space or of any server.
-#include "client/error.h"
 #include "client/reference_check.h"
 #include "client/space_location.h"
+#include "failure/failure.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (location.ws_protocol != QLatin1String("ws") &&
             location.ws_protocol != QLatin1String("wss"))
             __builtin_trap();
-    } catch (const gradio::Error&) {
+    } catch (const Failure&) {
         // An address that does not parse is refused with its reason: that is the right outcome.
     }
     return 0;

@@ -12,16 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (boundary->isEmpty())
         __builtin_trap();
     constexpr int mostParts = 4;
-    QString error;
-    const auto split = multipart::split(parts[1], *boundary, &error, mostParts);
-    if (!split) {
-        if (error.isEmpty())
+    QList<multipart::Part> split;
+    try {
+        split = multipart::split(parts[1], *boundary, mostParts);
+    } catch (const Failure& failure) {
+        if (failure.detail().isEmpty())
             __builtin_trap();
         return 0;
     }
-    if (split->size() > mostParts)
+    if (split.size() > mostParts)
         __builtin_trap();
-    for (const multipart::Part& part : *split)
+    for (const multipart::Part& part : std::as_const(split))
         if (part.data.size() > parts[1].size())
             __builtin_trap();
     return 0;

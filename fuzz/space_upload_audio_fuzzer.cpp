@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (speech.channels <= 0 || speech.sampleRate < 8000 || speech.sampleRate > 48000 ||
             speech.seconds() > 60.0)
             __builtin_trap();
-    } catch (const EngineError& error) {
-        if (QByteArray(error.what()).isEmpty())
+    } catch (const Failure& error) {
+        if (error.detail().isEmpty())
             __builtin_trap();
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "service/local_space.h"
 
-#include "service/service_error.h"
+#include "failure/failure.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -72,19 +72,18 @@ QCoro::Task<QString> LocalSpace::address() {
     auto settledOrLimit = qCoro(this, &LocalSpace::settled, startLimit);
     const auto settledInTime = co_await settledOrLimit;
     if (!self)
-        throw ServiceError(QStringLiteral("The app is closing."));
+        throw Failure(Cause::Cancelled, QStringLiteral("The app is closing."));
     if (!settledInTime) {
         qWarning().noquote() << "The local Space did not start in time; stopping it.";
         stop();
-        throw ServiceError(QStringLiteral("The translation engine on this computer did not "
-                                          "start within a minute."),
-                           FailureCause::EngineFailed);
+        throw Failure(Cause::EngineFailed, QStringLiteral("The translation engine on this "
+                                                          "computer did not start within a "
+                                                          "minute."));
     }
     if (m_address.isEmpty())
-        throw ServiceError(QStringLiteral("The translation engine on this computer could not "
-                                          "start: ") +
-                               QString::fromLocal8Bit(m_errors.trimmed()).section('\n', -1),
-                           FailureCause::EngineFailed);
+        throw Failure(Cause::EngineFailed,
+                      QStringLiteral("The translation engine on this computer could not start: ") +
+                          QString::fromLocal8Bit(m_errors.trimmed()).section('\n', -1));
     listening = m_address;
     co_return listening;
 }

@@ -20,7 +20,7 @@ public:
     static QString findProgram();
 
     // Its address ("http://127.0.0.1:PORT/"), once it listens; starts it when it is not
-    // running. Throws ServiceError (FailureCause::EngineFailed) when it cannot start.
+    // running. Throws an EngineFailed Failure when it cannot start.
     QCoro::Task<QString> address();
     // Starts the process again after it ended by itself (not after stop()), at once instead of
     // when it is next needed, unless it runs or is starting already.

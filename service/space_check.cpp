@@ -2,7 +2,6 @@
 
 #include "background/detached_task.h"
 #include "client/client.h"
-#include "service/service_error.h"
 #include "service/speech_endpoint.h"
 
 #include <QDebug>
@@ -23,11 +22,24 @@ SpaceCheck::~SpaceCheck() {
 void SpaceCheck::check(const QString& reference) {
     clear();
     const quint64 round = m_round;
-    m_hubStatus.clear();
     setVerdict(Verdict::Checking);
     m_timeUp.start(m_limit);
     startDetached(probe(round, reference.trimmed(), m_token(), m_stop.get_token()),
                   QStringLiteral("Checking a Space failed"));
+}
+
+SpaceCheck::Verdict SpaceCheck::verdictFor(Cause cause) {
+    switch (cause) {
+    case Cause::Undescribed:
+    case Cause::NoSpeechTranslation:
+        return Verdict::NoTranslation;
+    case Cause::Paused:
+        return Verdict::Paused;
+    case Cause::Broken:
+        return Verdict::Broken;
+    default:
+        return Verdict::Unreachable;
+    }
 }
 
 void SpaceCheck::clear() {
@@ -53,27 +65,18 @@ QCoro::Task<void> SpaceCheck::probe(quint64 round, QString reference, QString to
     try {
         const std::shared_ptr<gradio::Client> client = co_await gradio::client(reference, options);
         speechEndpoint(*client);
-    } catch (const ServiceError& error) {
-        qInfo().noquote() << "The Space" << reference << "cannot translate:" << error.message();
-        verdict = Verdict::NoTranslation;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "The Space" << reference << "could not be reached:" << error.what();
-        verdict = Verdict::Unreachable;
+    } catch (const Failure& failure) {
+        qInfo().noquote() << "The Space" << reference << "cannot translate:" << failure.detail();
+        verdict = verdictFor(failure.cause());
     }
-    if (!self)
-        co_return;
-    if (verdict == Verdict::Unreachable && self->m_hubStatus == QLatin1String("paused"))
-        verdict = Verdict::Paused;
-    else if (verdict == Verdict::Unreachable && self->m_hubStatus == QLatin1String("space_error"))
-        verdict = Verdict::Broken;
-    self->settle(round, verdict);
+    if (self)
+        self->settle(round, verdict);
 }
 
 void SpaceCheck::statusRecord(quint64 round, const QJsonObject& record) {
     if (round != m_round)
         return;
     const QString status = record.value("status").toString();
-    m_hubStatus = status;
     // Awake enough to answer the hub: it wakes meanwhile, and the translation waits for it.
     if (status == QLatin1String("sleeping"))
         settle(round, Verdict::Waking);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "failure/failure.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>
@@ -51,6 +53,8 @@ private:
         Broken,
         Unreachable
     };
+    // What a check that failed says about the Space.
+    static Verdict verdictFor(Cause cause);
 
     QCoro::Task<void> probe(quint64 round, QString reference, QString token, std::stop_token stop);
     void statusRecord(quint64 round, const QJsonObject& record);
@@ -61,8 +65,6 @@ private:
     // Counts checks, so that a check dropped for a later one says nothing.
     quint64 m_round = 0;
     Verdict m_verdict = Verdict::None;
-    // The last status the hub gave during the check under way ("paused", "space_error").
-    QString m_hubStatus;
     std::chrono::milliseconds m_limit = std::chrono::seconds(8);
     QTimer m_timeUp;
     // Stops the connection of the check under way from waiting for its Space to wake.

@@ -1,7 +1,7 @@
 #include "service/speech_endpoint.h"
 
 #include "client/client.h"
-#include "service/service_error.h"
+#include "failure/failure.h"
 
 #include <QJsonArray>
 
@@ -80,8 +80,8 @@ QVariantList SpeechEndpoint::inputs(const gradio::FileValue& recording, const QS
 
 SpeechEndpoint speechEndpoint(const gradio::Client& client) {
     if (!client.api_info())
-        throw ServiceError(QStringLiteral("This Space did not describe its API, so it cannot be "
-                                          "asked to translate."));
+        throw Failure(Cause::Undescribed, QStringLiteral("This Space did not describe its API, so "
+                                                         "it cannot be asked to translate."));
     const QJsonObject named = client.api_info()->value("named_endpoints").toObject();
     SpeechEndpoint endpoint;
     int sourceAt = 0;
@@ -94,7 +94,8 @@ SpeechEndpoint speechEndpoint(const gradio::Client& client) {
         endpoint.name = QStringLiteral("/s2st");
         sourceAt = 1;
     } else {
-        throw ServiceError(QStringLiteral("This Space offers no speech-to-speech translation."));
+        throw Failure(Cause::NoSpeechTranslation,
+                      QStringLiteral("This Space offers no speech-to-speech translation."));
     }
     endpoint.recognisedOutput = recognisedAt(named.value(endpoint.name).toObject());
     const int fnIndex = client.endpoints().value(endpoint.name.mid(1), -1);
@@ -108,7 +109,7 @@ Translation readTranslation(const QJsonObject& dataEvent, int recognisedOutput) 
     const QJsonValue speech =
         outputs.isEmpty() ? QJsonValue() : outputs.first().toObject().value("data");
     if (!speech.isString() || speech.toString().isEmpty())
-        throw ServiceError(QStringLiteral("Invalid response from Gradio."), FailureCause::Unusable);
+        throw Failure(Cause::Unusable, QStringLiteral("Invalid response from Gradio."));
     // Past the end, and before the speech, there is no text to read.
     const auto textAt = [&outputs](int index) {
         return index > 0 ? outputs.at(index).toString() : QString();

@@ -39,8 +39,8 @@ struct SpeechEndpoint {
                         const QString& to) const;
 };
 
-// What the connected Space offers. Throws ServiceError ("This Space offers no speech-to-speech
-// translation.") when it has neither endpoint.
+// What the connected Space offers. Throws an Undescribed Failure when the Space described no API
+// and a NoSpeechTranslation one when it has neither endpoint.
 SpeechEndpoint speechEndpoint(const gradio::Client& client);
 
 // The translated speech's address and, when the Space gave them, the translated text and the
@@ -53,5 +53,5 @@ struct Translation {
 
 // Reads a job's data event: the first output holds the speech's address in "data", a second
 // output that is text is the translated text, and the output at `recognisedOutput`, when it is
-// text, the recognised text. Throws ServiceError (FailureCause::Unusable) without the speech.
+// text, the recognised text. Throws an Unusable Failure without the speech.
 Translation readTranslation(const QJsonObject& dataEvent, int recognisedOutput = -1);

@@ -2,9 +2,7 @@
 
 #include "background/detached_task.h"
 #include "client/client.h"
-#include "service/job_failure.h"
 #include "service/local_space.h"
-#include "service/service_error.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -16,8 +14,7 @@ struct TranslationService::Request {
     bool settled = false;
     bool cancelled = false;
     std::optional<Translation> translation;
-    QString failure;
-    FailureCause cause = FailureCause::Other;
+    std::optional<Failure> failure;
     std::shared_ptr<gradio::Job> job;
 };
 
@@ -53,15 +50,6 @@ QCoro::Task<bool> processEnded(QPointer<LocalSpace> space, qint64 process) {
     co_return ended.has_value();
 }
 
-// Why a connection failed, from the last status the hub gave while it was made.
-FailureCause connectionCause(const QString& recordStatus) {
-    if (recordStatus == QLatin1String("paused"))
-        return FailureCause::Paused;
-    if (recordStatus == QLatin1String("space_error"))
-        return FailureCause::Broken;
-    return FailureCause::Unreachable;
-}
-
 // The stored language a service does not list: the job would only fail on the Space.
 void checkOffered(const QList<LanguageChoice>& choices, const QString& name, const char* role) {
     if (choices.isEmpty())
@@ -69,10 +57,10 @@ void checkOffered(const QList<LanguageChoice>& choices, const QString& name, con
     for (const LanguageChoice& choice : choices)
         if (choice.name == name)
             return;
-    throw ServiceError(QStringLiteral("This service does not translate %1 %2; choose another "
-                                      "language in the settings.")
-                           .arg(QLatin1String(role), name),
-                       FailureCause::Unsupported);
+    throw Failure(Cause::Unsupported,
+                  QStringLiteral("This service does not translate %1 %2; choose another language "
+                                 "in the settings.")
+                      .arg(QLatin1String(role), name));
 }
 
 // The translated speech's address for a player that sends no headers of its own: the local
@@ -87,10 +75,7 @@ QString withSecret(const QString& address, const QString& secret) {
 
 } // namespace
 
-TranslationService::TranslationService(QObject* parent) : QObject(parent) {
-    m_wakeTimer.setSingleShot(true);
-    connect(&m_wakeTimer, &QTimer::timeout, this, &TranslationService::wakeLimitReached);
-}
+TranslationService::TranslationService(QObject* parent) : QObject(parent) {}
 
 TranslationService::~TranslationService() {
     // Nobody is left to hear the answer: the connection stops waking the Space, and the Space
@@ -144,71 +129,59 @@ QCoro::Task<std::shared_ptr<gradio::Client>> TranslationService::connection() {
     while (m_connecting) {
         co_await qCoro(this, &TranslationService::connectionSettled);
         if (!self)
-            throw ServiceError(QStringLiteral("The app is closing."));
+            throw Failure(Cause::Cancelled, QStringLiteral("The app is closing."));
     }
     if (m_client) {
         std::shared_ptr<gradio::Client> kept = m_client;
         co_return kept;
     }
     m_connecting = true;
-    m_recordStatus.clear();
     const quint64 generation = m_generation;
     const Target target = m_target;
     std::shared_ptr<gradio::Client> made;
-    QString failure;
-    std::optional<FailureCause> cause;
+    std::optional<Failure> failure;
     try {
         QString reference = target.reference;
         if (target.local)
             reference = co_await target.local->address();
         if (reference.trimmed().isEmpty())
-            throw ServiceError(QStringLiteral("No Space is chosen: type its address under "
-                                              "\"Other Space…\" in the settings."));
+            throw Failure(Cause::NothingChosen, QStringLiteral("No Space is chosen: type its "
+                                                               "address under \"Other Space…\" "
+                                                               "in the settings."));
         gradio::ClientOptions options;
         options.hf_token = target.local ? target.local->secret() : target.token;
         options.stop = m_stop.get_token();
+        if (m_wakeLimit)
+            options.wake_limit = m_wakeLimit;
         options.status_callback = [self](const QJsonObject& record) {
             if (self)
                 self->connectionRecord(record);
         };
         made = co_await gradio::client(reference, options);
-    } catch (const ServiceError& error) {
-        failure = error.message();
-        cause = error.cause();
+    } catch (const Failure& error) {
+        failure = error;
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        // Not one of the failures the layers below name: the connection still settles.
+        failure = Failure(Cause::Unreachable, QString::fromUtf8(error.what()));
     }
     if (!self)
-        throw ServiceError(QStringLiteral("The app is closing."));
+        throw Failure(Cause::Cancelled, QStringLiteral("The app is closing."));
     m_connecting = false;
     if (made && generation == m_generation)
         m_client = made;
     emit connectionSettled();
     if (!made)
-        throw ServiceError(failure, cause.value_or(connectionCause(m_recordStatus)));
+        throw *failure;
     co_return made;
 }
 
 void TranslationService::connectionRecord(const QJsonObject& record) {
     const QString status = record.value("status").toString();
-    m_recordStatus = status;
     const bool waking = status == QLatin1String("sleeping");
     if (!waking && status != QLatin1String("building"))
         return;
     m_hubStage = record.value("detail").toString();
     setStage(waking ? Stage::Waking : Stage::Building, record.value("message").toString());
-    if (!m_wakeTimer.isActive())
-        m_wakeTimer.start(m_wakeLimit);
-}
-
-void TranslationService::wakeLimitReached() {
-    const std::shared_ptr<Request> request = m_request;
-    if (!request || request->settled || (m_stage != Stage::Waking && m_stage != Stage::Building))
-        return;
-    // The connection goes on waking the Space; a later translation may still find it awake.
-    request->failure = QStringLiteral("The Space did not wake up in time.");
-    request->cause = FailureCause::WakeTimeout;
-    settleFailed(request);
 }
 
 void TranslationService::learnEndpoint(const QString& service, const SpeechEndpoint& endpoint) {
@@ -228,13 +201,15 @@ void TranslationService::setLanguagesProblem(const QString& problem) {
     emit languagesChanged();
 }
 
-QString TranslationService::languagesProblemFor(const ServiceError& error) const {
+QString TranslationService::languagesProblemFor(const Failure& failure) const {
     const bool known = m_learnt.contains(serviceKey(m_target));
-    switch (error.cause()) {
-    case FailureCause::Other:
-        // The service's own sentence: no Space chosen, or none that translates speech.
-        return error.message();
-    case FailureCause::EngineFailed:
+    switch (failure.cause()) {
+    case Cause::NothingChosen:
+    case Cause::Undescribed:
+    case Cause::NoSpeechTranslation:
+        // The detail is a sentence for the user: no Space chosen, or none that translates speech.
+        return failure.detail();
+    case Cause::EngineFailed:
         return known ? QStringLiteral("The translator on this computer could not start; these are "
                                       "the languages it offered when it last ran.")
                      : QStringLiteral("The translator on this computer could not start, so the "
@@ -259,11 +234,11 @@ QCoro::Task<void> TranslationService::fetchLanguages() {
         const std::shared_ptr<gradio::Client> client = co_await connection();
         if (self && client == m_client)
             learnEndpoint(service, speechEndpoint(*client));
-    } catch (const ServiceError& error) {
+    } catch (const Failure& failure) {
         // The pickers keep what they showed; a translation would report the same failure.
-        qWarning().noquote() << "The service's languages could not be learnt:" << error.message();
+        qWarning().noquote() << "The service's languages could not be learnt:" << failure.detail();
         if (self && generation == m_generation)
-            setLanguagesProblem(languagesProblemFor(error));
+            setLanguagesProblem(languagesProblemFor(failure));
     }
 }
 
@@ -271,7 +246,7 @@ QCoro::Task<Translation> TranslationService::translate(gradio::FileValue recordi
                                                        QString to) {
     QPointer<TranslationService> self(this);
     if (m_request && !m_request->settled)
-        throw ServiceError(QStringLiteral("A translation is already under way."));
+        throw Failure(Cause::Busy, QStringLiteral("A translation is already under way."));
     auto request = std::make_shared<Request>();
     m_request = request;
     m_text.clear();
@@ -284,9 +259,9 @@ QCoro::Task<Translation> TranslationService::translate(gradio::FileValue recordi
             co_await qCoro(this, &TranslationService::requestSettled);
     }
     if (request->cancelled)
-        throw TranslationCancelled();
+        throw Failure(Cause::Cancelled, QStringLiteral("The translation was cancelled."));
     if (!request->translation)
-        throw ServiceError(request->failure, request->cause);
+        throw *request->failure;
     Translation translation = *request->translation;
     co_return translation;
 }
@@ -327,23 +302,17 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
         request->translation = readTranslation(result, endpoint.recognisedOutput);
         if (!localSecret.isEmpty())
             request->translation->speech = withSecret(request->translation->speech, localSecret);
-    } catch (const gradio::JobFailure& failure) {
-        const ServiceError error = jobFailure(failure.event());
-        request->failure = error.message();
-        request->cause = error.cause();
-    } catch (const ServiceError& error) {
-        request->failure = error.message();
-        request->cause = error.cause();
+    } catch (const Failure& failure) {
+        request->failure = failure;
     } catch (const std::exception& error) {
-        // The client's own refusals once connected: the Space's API is not what it described.
-        request->failure = QString::fromUtf8(error.what());
-        request->cause = FailureCause::Unusable;
+        // Not one of the failures the layers below name: the translation still ends cleanly.
+        request->failure = Failure(Cause::Unusable, QString::fromUtf8(error.what()));
     }
     request->job.reset();
     if (!self || request->settled)
         co_return;
-    if (!request->translation && localProcess != 0 &&
-        request->cause == FailureCause::ConnectionLost) {
+    if (!request->translation && localProcess != 0 && request->failure &&
+        request->failure->cause() == Cause::ConnectionLost) {
         // Named: GCC 12 mishandles temporaries inside the awaited expression.
         auto ending = processEnded(local, localProcess);
         const bool ended = co_await ending;
@@ -351,8 +320,9 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
             co_return;
         if (ended && local) {
             request->failure =
-                QStringLiteral("The local Space ended during the job: ") + request->failure;
-            request->cause = FailureCause::EngineStopped;
+                Failure(Cause::EngineStopped, QStringLiteral("The local Space ended during the "
+                                                             "job: ") +
+                                                  request->failure->detail());
             // Once its own handling of the end has run, which may have started it already.
             QMetaObject::invokeMethod(local.data(), &LocalSpace::restart, Qt::QueuedConnection);
         }
@@ -371,8 +341,8 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
 
 void TranslationService::settleFailed(const std::shared_ptr<Request>& request) {
     request->settled = true;
-    m_failureCause = request->cause;
-    setStage(Stage::Failed, request->failure);
+    m_failureCause = request->failure->cause();
+    setStage(Stage::Failed, request->failure->detail());
     emit requestSettled();
 }
 
@@ -419,10 +389,8 @@ void TranslationService::setQueue(int position, int size, double eta) {
 }
 
 void TranslationService::setStage(Stage stage, const QString& message) {
-    if (stage != Stage::Waking && stage != Stage::Building) {
-        m_wakeTimer.stop();
+    if (stage != Stage::Waking && stage != Stage::Building)
         m_hubStage.clear();
-    }
     if (stage != Stage::Queued) {
         m_queuePosition = 0;
         m_queueSize = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/file_value.h"
-#include "service/service_error.h"
+#include "failure/failure.h"
 #include "service/speech_endpoint.h"
 
 #include <QCoro/QCoroTask>
@@ -85,8 +85,8 @@ public:
     void setTarget(const Target& target);
 
     // Translates a recording from one language to another: the translated speech's address
-    // and, when the Space gives them, the text and what it heard. Throws ServiceError with the
-    // cause decided where the failure happened, or TranslationCancelled.
+    // and, when the Space gives them, the text and what it heard. Throws a Failure with the cause
+    // decided where the failure happened (Cancelled after cancel()).
     virtual QCoro::Task<Translation> translate(gradio::FileValue recording, QString from,
                                                QString to);
     // Ends the running translation at once; the Space is told.
@@ -102,8 +102,9 @@ public:
     QString message() const { return m_message; }
     QString hubStage() const { return m_hubStage; }
     // Why the last translation failed, once Failed.
-    FailureCause failureCause() const { return m_failureCause; }
-    // How long a sleeping or building Space may take to wake before the translation gives up.
+    Cause failureCause() const { return m_failureCause; }
+    // How long a sleeping or building Space may take to wake before the translation gives up,
+    // instead of the client's default.
     void setWakeLimit(std::chrono::milliseconds limit) { m_wakeLimit = limit; }
     QString text() const { return m_text; }
     QStringList sourceLanguages() const;
@@ -134,9 +135,8 @@ private:
     // Keeps what the service named by `service` (a serviceKey) lists.
     void learnEndpoint(const QString& service, const SpeechEndpoint& endpoint);
     void setLanguagesProblem(const QString& problem);
-    QString languagesProblemFor(const ServiceError& error) const;
+    QString languagesProblemFor(const Failure& failure) const;
     void jobStatus(const QJsonObject& event);
-    void wakeLimitReached();
     void settleFailed(const std::shared_ptr<Request>& request);
     void dropConnection();
 
@@ -157,11 +157,8 @@ private:
     QString m_message;
     QString m_hubStage;
     QString m_text;
-    FailureCause m_failureCause = FailureCause::Other;
-    // The last status the connection's records gave ("sleeping", "paused", "space_error").
-    QString m_recordStatus;
-    std::chrono::milliseconds m_wakeLimit = std::chrono::minutes(5);
-    QTimer m_wakeTimer;
+    Cause m_failureCause = Cause::Unusable;
+    std::optional<std::chrono::milliseconds> m_wakeLimit;
     // Requested when the service goes: a connection still waking a Space gives up.
     std::stop_source m_stop;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "audio_format/pcm16.h"
+#include "failure/failure.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 // What the "/run" endpoint hands to a translation engine.
 struct EngineRequest {
@@ -28,12 +28,6 @@ struct EngineResult {
     QString recognised;
 };
 
-// A failure whose message is shown to the client as the job's error.
-class EngineError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -44,6 +38,6 @@ public:
 };
 
 // The request's recording as 16-bit PCM, read from WAV or Ogg Opus as its content shows. Throws
-// EngineError, saying why, when there is none, it cannot be read, its sample rate is outside
-// 8-48 kHz or it is longer than 60 s: checked before anything resamples it.
+// an Unusable Failure, saying why, when there is none, it cannot be read, its sample rate is
+// outside 8-48 kHz or it is longer than 60 s: checked before anything resamples it.
 Pcm16 requestSpeech(const QByteArray& recording);

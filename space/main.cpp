@@ -20,16 +20,17 @@
 
 namespace {
 
+// Throws an Internal Failure for an engine that is unknown or cannot start.
 std::unique_ptr<Engine> makeEngine(const QString& name,
-                                   [[maybe_unused]] const QString& warmLanguage, QString* error) {
+                                   [[maybe_unused]] const QString& warmLanguage) {
     if (name == QLatin1String("echo"))
         return makeEchoEngine();
 #ifdef ZARNU_HAVE_OFFLINE_ENGINE
     if (name == QLatin1String("offline"))
-        return makeOfflineEngine(warmLanguage, error);
+        return makeOfflineEngine(warmLanguage);
 #endif
-    *error = QStringLiteral("unknown or unavailable engine \"%1\"").arg(name);
-    return nullptr;
+    throw Failure(Cause::Internal,
+                  QStringLiteral("unknown or unavailable engine \"%1\"").arg(name));
 }
 
 #ifdef Q_OS_UNIX
@@ -216,11 +217,12 @@ int main(int argc, char* argv[]) {
             return fail(wantsNumber(option, least));
         time = std::chrono::milliseconds(*milliseconds);
     }
-    QString problem;
-    std::unique_ptr<Engine> chosen =
-        makeEngine(parser.value(engine), parser.value(warmLanguage), &problem);
-    if (!chosen)
-        return fail(problem);
+    std::unique_ptr<Engine> chosen;
+    try {
+        chosen = makeEngine(parser.value(engine), parser.value(warmLanguage));
+    } catch (const Failure& failure) {
+        return fail(failure.detail());
+    }
 
     options.queued = !parser.isSet(noQueue);
     options.queueSize = *capacity;

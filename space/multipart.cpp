@@ -34,10 +34,8 @@ QList<std::pair<QByteArray, QByteArray>> parameters(const QByteArray& header) {
     return result;
 }
 
-std::optional<QList<Part>> fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
+[[noreturn]] void fail(const QString& why) {
+    throw Failure(Cause::Unusable, why);
 }
 
 } // namespace
@@ -53,8 +51,7 @@ std::optional<QByteArray> boundary(const QByteArray& contentType) {
     return std::nullopt;
 }
 
-std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& boundary, QString* error,
-                                 int mostParts) {
+QList<Part> split(const QByteArray& body, const QByteArray& boundary, int mostParts) {
     const QByteArray delimiter = "--" + boundary;
     const QByteArray separator = "\r\n" + delimiter;
 
@@ -64,7 +61,7 @@ std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& bound
     } else {
         const qsizetype first = body.indexOf(separator);
         if (first < 0)
-            return fail(error, QStringLiteral("The multipart body has no boundary line."));
+            fail(QStringLiteral("The multipart body has no boundary line."));
         at = first + separator.size();
     }
 
@@ -73,33 +70,32 @@ std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& bound
         if (body.mid(at, 2) == "--")
             return parts;
         if (parts.size() == mostParts)
-            return fail(
-                error, QStringLiteral("The multipart body has more than %1 parts.").arg(mostParts));
+            fail(QStringLiteral("The multipart body has more than %1 parts.").arg(mostParts));
         // Transport padding may follow a boundary before its line break.
         while (at < body.size() && (body[at] == ' ' || body[at] == '\t'))
             ++at;
         if (body.mid(at, 2) != "\r\n")
-            return fail(error, QStringLiteral("A multipart boundary line is malformed."));
+            fail(QStringLiteral("A multipart boundary line is malformed."));
         at += 2;
 
         const qsizetype headersEnd = body.indexOf("\r\n\r\n", at);
         const qsizetype next = body.indexOf(separator, at);
         if (next < 0)
-            return fail(error, QStringLiteral("The multipart body is not closed."));
+            fail(QStringLiteral("The multipart body is not closed."));
 
         Part part;
         qsizetype content;
         if (body.mid(at, 2) == "\r\n") {
             content = at + 2; // a part without headers
         } else if (headersEnd < 0 || headersEnd > next) {
-            return fail(error, QStringLiteral("A multipart part has no end of headers."));
+            fail(QStringLiteral("A multipart part has no end of headers."));
         } else {
             const QList<QByteArray> lines = body.mid(at, headersEnd - at).split('\n');
             for (QByteArray line : lines) {
                 line = line.trimmed();
                 const qsizetype colon = line.indexOf(':');
                 if (colon <= 0)
-                    return fail(error, QStringLiteral("A multipart part header is malformed."));
+                    fail(QStringLiteral("A multipart part header is malformed."));
                 const QByteArray name = line.left(colon).trimmed().toLower();
                 const QByteArray value = line.mid(colon + 1).trimmed();
                 if (name == "content-type") {

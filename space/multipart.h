@@ -1,5 +1,7 @@
 #pragma once
 
+#include "failure/failure.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -17,9 +19,8 @@ struct Part {
 // The boundary named by a "multipart/form-data" Content-Type header, or nothing.
 std::optional<QByteArray> boundary(const QByteArray& contentType);
 
-// Splits a multipart/form-data body into its parts (RFC 7578). Returns nothing, with the reason
-// in `error`, when the body does not follow the format or has more than `mostParts` parts.
-std::optional<QList<Part>> split(const QByteArray& body, const QByteArray& boundary, QString* error,
-                                 int mostParts = 16);
+// Splits a multipart/form-data body into its parts (RFC 7578). Throws an Unusable Failure,
+// saying why, when the body does not follow the format or has more than `mostParts` parts.
+QList<Part> split(const QByteArray& body, const QByteArray& boundary, int mostParts = 16);
 
 } // namespace multipart

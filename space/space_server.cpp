@@ -179,13 +179,15 @@ HttpResponse SpaceServer::upload(const HttpRequest& request) {
     const std::optional<QByteArray> boundary = multipart::boundary(request.header("content-type"));
     if (!boundary)
         return error(QStringLiteral("Expected a multipart/form-data body."), Status::BadRequest);
-    QString problem;
-    const auto parts = multipart::split(request.body, *boundary, &problem);
-    if (!parts)
-        return error(problem, Status::BadRequest);
+    QList<multipart::Part> parts;
+    try {
+        parts = multipart::split(request.body, *boundary);
+    } catch (const Failure& failure) {
+        return error(failure.detail(), Status::BadRequest);
+    }
 
     QList<FileStore::Incoming> files;
-    for (const multipart::Part& part : *parts) {
+    for (const multipart::Part& part : std::as_const(parts)) {
         if (part.name == QLatin1String("files"))
             files.append({part.data, part.fileName, uploadMediaType(part.contentType)});
     }

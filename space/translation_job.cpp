@@ -15,7 +15,7 @@ QString text(const QJsonValue& value, const char* what) {
     if (value.isNull() || value.isUndefined())
         return {};
     if (!value.isString())
-        throw EngineError(std::string(what) + " must be a text.");
+        throw Failure(Cause::Unusable, QLatin1String(what) + QStringLiteral(" must be a text."));
     return value.toString();
 }
 
@@ -29,33 +29,37 @@ QByteArray TranslationRunner::readAudio(const QJsonValue& audio) const {
     if (audio.isNull() || audio.isUndefined())
         return {};
     if (!audio.isObject())
-        throw EngineError(m_fileData ? "The input audio must be a FileData record."
-                                     : "The input audio must be a file reference.");
+        throw Failure(Cause::Unusable,
+                      m_fileData ? QStringLiteral("The input audio must be a FileData record.")
+                                 : QStringLiteral("The input audio must be a file reference."));
     QString path;
     if (m_fileData) {
         // Like Gradio's own servers from 4.x: a file without its type marker is not a file.
         if (audio[QLatin1String("meta")][QLatin1String("_type")] !=
             QLatin1String("gradio.FileData"))
-            throw EngineError("The input audio must be a FileData record with meta._type "
-                              "\"gradio.FileData\".");
+            throw Failure(
+                Cause::Unusable,
+                QStringLiteral("The input audio must be a FileData record with meta._type "
+                               "\"gradio.FileData\"."));
         path = audio[QLatin1String("path")].toString();
     } else {
         path = audio[QLatin1String("name")].toString();
     }
     const std::optional<FileStore::File> file = m_files.read(path);
     if (!file)
-        throw EngineError("The input audio is not a file uploaded to this server.");
+        throw Failure(Cause::Unusable,
+                      QStringLiteral("The input audio is not a file uploaded to this server."));
     return file->content;
 }
 
 // Reads the inputs of "/run" (seven) or "/s2st" (three) into an engine request; throws
-// EngineError on bad input.
+// an Unusable Failure on bad input.
 EngineRequest TranslationRunner::readInputs(int fnIndex, const QJsonArray& data) const {
     const int count = app_description::inputCount(fnIndex);
     if (count == 0)
-        throw EngineError("There is no endpoint with this fn_index.");
+        throw Failure(Cause::Unusable, QStringLiteral("There is no endpoint with this fn_index."));
     if (data.size() != count)
-        throw EngineError("The endpoint takes " + std::to_string(count) + " inputs.");
+        throw Failure(Cause::Unusable, QStringLiteral("The endpoint takes %1 inputs.").arg(count));
     EngineRequest request;
     if (fnIndex == app_description::s2stIndex) {
         request.task = speechToSpeech;
@@ -69,8 +73,9 @@ EngineRequest TranslationRunner::readInputs(int fnIndex, const QJsonArray& data)
     request.inputMode = text(data[1], "The audio source");
     request.text = text(data[4], "The input text");
     if (request.text.size() > longestText)
-        throw EngineError("The input text is longer than " + std::to_string(longestText) +
-                          " characters.");
+        throw Failure(
+            Cause::Unusable,
+            QStringLiteral("The input text is longer than %1 characters.").arg(longestText));
     request.sourceLanguage = text(data[5], "The source language");
     request.targetLanguage = text(data[6], "The target language");
     // Like the hosted model, the audio source picks which of the two recordings is used.
@@ -124,8 +129,10 @@ QCoro::Task<JobOutcome> TranslationRunner::run(int fnIndex, QJsonArray data) {
     QString problem;
     try {
         result = co_await m_engine.translate(readInputs(fnIndex, data));
+    } catch (const Failure& error) {
+        problem = error.detail();
     } catch (const std::exception& error) {
-        problem = QString::fromStdString(error.what());
+        problem = QString::fromUtf8(error.what());
     }
     if (!problem.isNull())
         co_return failure(problem);

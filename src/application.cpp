@@ -45,9 +45,9 @@ void runApplication(QGuiApplication& app, const QUrl& page) {
     auto* engine = new QQmlApplicationEngine;
     try {
         program->openMainWindow(*engine, page);
-    } catch (const StartupError& error) {
+    } catch (const Failure& failure) {
         std::fprintf(stderr, "An error occurred while running the application:\n%s\n",
-                     error.what());
+                     failure.what());
         endProcess(101);
     }
     endProcess(app.exec());

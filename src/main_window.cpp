@@ -28,13 +28,13 @@ QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, WindowHost& host, co
     if (engine.rootObjects().isEmpty()) {
         if (messages.isEmpty())
             messages.append(QStringLiteral("%1 made no window").arg(page.toString()));
-        throw StartupError(messages.join(QLatin1Char('\n')).toStdString());
+        throw Failure(Cause::Internal, messages.join(QLatin1Char('\n')));
     }
     for (const QString& message : std::as_const(messages))
         qWarning().noquote() << message;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window)
-        throw StartupError(QStringLiteral("%1 is not a window").arg(page.toString()).toStdString());
+        throw Failure(Cause::Internal, QStringLiteral("%1 is not a window").arg(page.toString()));
 
     window->setTitle(window_record::title);
     window->setFlags(Qt::Window | Qt::FramelessWindowHint);

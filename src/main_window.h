@@ -1,9 +1,10 @@
 #pragma once
 
+#include "failure/failure.h"
+
 #include <QSize>
 #include <QString>
 #include <QUrl>
-#include <stdexcept>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -20,14 +21,8 @@ inline constexpr QSize size{400, 600};
 // The page the program shows in its main window.
 inline const QUrl mainPage{QStringLiteral("qrc:/Zarnu/Host/Main.qml")};
 
-// The main window could not be made; what() holds the cause.
-class StartupError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Loads `page` (a QML Window) into `engine`, applies the window record, makes the window
 // reachable through `host` as "main", installs edge resizing and shows it; its first frame
-// releases the start-up work that waited for it (first_frame.h). Throws StartupError with the
-// QML errors when the page cannot be loaded.
+// releases the start-up work that waited for it (first_frame.h). Throws an Internal Failure with
+// the QML errors when the page cannot be loaded.
 QQuickWindow* openMainWindow(QQmlApplicationEngine& engine, WindowHost& host, const QUrl& page);

@@ -44,8 +44,8 @@ QCoro::Task<int> call(CallArguments arguments) {
         const QVariant noEventData;
         co_await handle->predict(arguments.endpoint, arguments.data, noEventData, observe);
         co_return 0;
-    } catch (const gradio::Error& error) {
-        writeError(error.message());
+    } catch (const Failure& failure) {
+        writeError(failure.detail());
     } catch (const std::exception& error) {
         writeError(QString::fromUtf8(error.what()));
     }

@@ -69,7 +69,7 @@ ApertiumPipeline::~ApertiumPipeline() {
 QCoro::Task<> ApertiumPipeline::warm() {
     try {
         co_await translate(QString());
-    } catch (const EngineError&) {
+    } catch (const Failure&) {
         // The next request starts it again and reports what goes wrong then.
     }
 }
@@ -80,16 +80,16 @@ QCoro::Task<QString> ApertiumPipeline::translate(QString text) {
         co_await qCoro(this, &ApertiumPipeline::idle);
     m_busy = true;
     QByteArray answer;
-    std::string failure;
+    std::optional<Failure> failure;
     try {
         answer = co_await exchange(apertiumEscape(text) + "\n" + '\0');
-    } catch (const EngineError& error) {
-        failure = error.what();
+    } catch (const Failure& error) {
+        failure = error;
     }
     m_busy = false;
     Q_EMIT idle();
-    if (!failure.empty())
-        throw EngineError(failure);
+    if (failure)
+        throw *failure;
     co_return apertiumUnescape(answer);
 }
 
@@ -131,8 +131,9 @@ void ApertiumPipeline::stop() {
 
 QCoro::Task<QByteArray> ApertiumPipeline::exchange(QByteArray request) {
     if (!m_process && !co_await start())
-        throw EngineError("The apertium mode " + m_mode.toStdString() +
-                          " is not installed or cannot run.");
+        throw Failure(
+            Cause::Internal,
+            QStringLiteral("The apertium mode %1 is not installed or cannot run.").arg(m_mode));
     m_process->write(request);
     QElapsedTimer waited;
     waited.start();
@@ -147,8 +148,10 @@ QCoro::Task<QByteArray> ApertiumPipeline::exchange(QByteArray request) {
         if (m_process->state() != QProcess::Running || waited.elapsed() > answerLimitMs) {
             const bool stalled = m_process->state() == QProcess::Running;
             stop();
-            throw EngineError("The apertium mode " + m_mode.toStdString() +
-                              (stalled ? " stopped answering." : " ended unexpectedly."));
+            throw Failure(
+                Cause::Internal,
+                stalled ? QStringLiteral("The apertium mode %1 stopped answering.").arg(m_mode)
+                        : QStringLiteral("The apertium mode %1 ended unexpectedly.").arg(m_mode));
         }
         co_await qCoro(*m_process).waitForReadyRead(pollMs);
     }

@@ -21,7 +21,7 @@ public:
     // Starts the pipeline, if it is not running, and waits until its data is loaded.
     QCoro::Task<> warm();
 
-    // The translation of plain text (one or more sentences). Throws EngineError on failure.
+    // The translation of plain text (one or more sentences). Throws an Internal Failure on failure.
     QCoro::Task<QString> translate(QString text);
 
 Q_SIGNALS:

@@ -9,6 +9,6 @@
 // expressions that apertium renders word by word ("please" as the verb "complacer", "excuse
 // me" as "me me disculpo") given their usual translation instead. The words around each one
 // are still apertium's. A mode with no expressions listed translates as the pipeline alone.
-// Throws EngineError as the pipeline does.
+// Throws a Failure as the pipeline does.
 QCoro::Task<QString> translateWithExpressions(ApertiumPipeline& pipeline, QString mode,
                                               QString text);

@@ -82,16 +82,19 @@ QStringList missingPairs(const QSet<QString>& installedModes) {
 
 LanguageRoute languageRoute(const QString& source, const QString& target,
                             const QSet<QString>& installedModes) {
-    const std::string pair = source.toStdString() + " to " + target.toStdString();
+    const QString pair = source + QStringLiteral(" to ") + target;
     if (source != english)
-        throw EngineError("This Space cannot translate " + pair +
-                          ": it understands English speech only.");
+        throw Failure(Cause::Unsupported,
+                      QStringLiteral("This Space cannot translate %1: it understands English "
+                                     "speech only.")
+                          .arg(pair));
     const auto route = routes().constFind(target);
     if (route == routes().constEnd())
-        throw EngineError("This Space cannot translate " + pair + ": it speaks only " +
-                          listed(servedTargets()).toStdString() + ".");
+        throw Failure(Cause::Unsupported,
+                      QStringLiteral("This Space cannot translate %1: it speaks only %2.")
+                          .arg(pair, listed(servedTargets())));
     const QString missing = missingFor(target, *route, installedModes);
     if (!missing.isEmpty())
-        throw EngineError(missing.toStdString());
+        throw Failure(Cause::Unsupported, missing);
     return *route;
 }

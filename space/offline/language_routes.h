@@ -15,8 +15,8 @@ struct LanguageRoute {
 };
 
 // The route for a pair of language names, taken verbatim, with the apertium modes installed.
-// Throws EngineError when the engine cannot serve the pair: one it has no route for, or one
-// whose apertium pair is not installed, named with its Debian package.
+// Throws an Unsupported Failure when the engine cannot serve the pair: one it has no route for, or
+// one whose apertium pair is not installed, named with its Debian package.
 LanguageRoute languageRoute(const QString& source, const QString& target,
                             const QSet<QString>& installedModes = installedApertiumModes());
 

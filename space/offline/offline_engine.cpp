@@ -66,8 +66,8 @@ OfflineEngine::OfflineEngine(std::unique_ptr<SpeechRecogniser> recogniser,
     try {
         for (const QString& mode : languageRoute(QStringLiteral("English"), warmLanguage).modes)
             startDetached(pipeline(mode).warm(), QStringLiteral("Warming the translator failed"));
-    } catch (const EngineError& error) {
-        qWarning().noquote() << "Not loading a translator ahead:" << error.what();
+    } catch (const Failure& failure) {
+        qWarning().noquote() << "Not loading a translator ahead:" << failure.detail();
     }
 }
 
@@ -80,8 +80,8 @@ ApertiumPipeline& OfflineEngine::pipeline(const QString& mode) {
 
 QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
     if (request.task != speechToSpeech)
-        throw EngineError("This Space does \"" + speechToSpeech.toStdString() + "\" only, not \"" +
-                          request.task.toStdString() + "\".");
+        throw Failure(Cause::Unsupported, QStringLiteral("This Space does \"%1\" only, not \"%2\".")
+                                              .arg(speechToSpeech, request.task));
     const LanguageRoute route = languageRoute(request.sourceLanguage, request.targetLanguage);
     StageClock clock;
     const Pcm16 speech = readSpeech(request.recording);
@@ -115,17 +115,17 @@ QCoro::Task<EngineResult> OfflineEngine::translate(EngineRequest request) {
         const std::shared_ptr<SpeechSynthesiser> synthesiser = m_synthesiser;
         const QByteArray voice = route.voice;
         // Its error comes back as a value: a QFuture carries no exception of ours.
-        QFuture<std::variant<Pcm16, std::string>> synthesis =
-            QtConcurrent::run([synthesiser, text, voice]() -> std::variant<Pcm16, std::string> {
+        QFuture<std::variant<Pcm16, Failure>> synthesis =
+            QtConcurrent::run([synthesiser, text, voice]() -> std::variant<Pcm16, Failure> {
                 try {
                     return synthesiser->speak(text, voice);
-                } catch (const EngineError& error) {
-                    return std::string(error.what());
+                } catch (const Failure& failure) {
+                    return failure;
                 }
             });
-        const std::variant<Pcm16, std::string> spokenText = co_await synthesis;
-        if (const auto* failure = std::get_if<std::string>(&spokenText))
-            throw EngineError(*failure);
+        const std::variant<Pcm16, Failure> spokenText = co_await synthesis;
+        if (const auto* failure = std::get_if<Failure>(&spokenText))
+            throw *failure;
         translated = std::get<Pcm16>(spokenText);
     }
     EngineResult result = spoken(translated, text);
@@ -146,13 +146,7 @@ QStringList OfflineEngine::targetLanguages() const {
     return servedTargets();
 }
 
-std::unique_ptr<Engine> makeOfflineEngine(const QString& warmLanguage, QString* error) {
-    std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create(error);
-    if (!recogniser)
-        return nullptr;
-    std::unique_ptr<SpeechSynthesiser> synthesiser = SpeechSynthesiser::create(error);
-    if (!synthesiser)
-        return nullptr;
-    return std::make_unique<OfflineEngine>(std::move(recogniser), std::move(synthesiser),
+std::unique_ptr<Engine> makeOfflineEngine(const QString& warmLanguage) {
+    return std::make_unique<OfflineEngine>(SpeechRecogniser::create(), SpeechSynthesiser::create(),
                                            warmLanguage);
 }

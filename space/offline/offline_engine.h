@@ -32,6 +32,6 @@ private:
     std::map<QString, std::unique_ptr<ApertiumPipeline>> m_pipelines;
 };
 
-// The offline engine with its models loaded and the translator into `warmLanguage` loading, or
-// nothing with the reason in `error`.
-std::unique_ptr<Engine> makeOfflineEngine(const QString& warmLanguage, QString* error);
+// The offline engine with its models loaded and the translator into `warmLanguage` loading.
+// Throws an Internal Failure when a model cannot be loaded.
+std::unique_ptr<Engine> makeOfflineEngine(const QString& warmLanguage);

@@ -1,5 +1,6 @@
 #include "space/offline/speech_recogniser.h"
 
+#include "failure/failure.h"
 #include "space/offline/narrow_band.h"
 #include "space/offline/noise_floor.h"
 
@@ -60,7 +61,7 @@ bool useEverydayModel(ps_decoder_t* decoder, cmd_ln_t* config, const QByteArray&
 
 } // namespace
 
-std::unique_ptr<SpeechRecogniser> SpeechRecogniser::create(QString* error) {
+std::unique_ptr<SpeechRecogniser> SpeechRecogniser::create() {
     // The library logs every setting and step to stderr unless told otherwise.
     err_set_logfp(nullptr);
     const QByteArray root = QByteArray(modelDir) + "/en-us";
@@ -70,10 +71,8 @@ std::unique_ptr<SpeechRecogniser> SpeechRecogniser::create(QString* error) {
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (root + "/en-us").constData(),
                                    "-dict", (root + "/cmudict-en-us.dict").constData(), "-maxhmmpf",
                                    "3000", "-remove_noise", "no", nullptr);
-    if (!config) {
-        *error = QStringLiteral("the pocketsphinx settings were refused");
-        return nullptr;
-    }
+    if (!config)
+        throw Failure(Cause::Internal, QStringLiteral("the pocketsphinx settings were refused"));
     ps_decoder_t* decoder = ps_init(config);
     if (decoder && !useEverydayModel(decoder, config, root + "/en-us.lm.bin")) {
         ps_free(decoder);
@@ -81,9 +80,9 @@ std::unique_ptr<SpeechRecogniser> SpeechRecogniser::create(QString* error) {
     }
     if (!decoder) {
         cmd_ln_free_r(config);
-        *error = QStringLiteral("the pocketsphinx model in %1 could not be loaded")
-                     .arg(QString::fromUtf8(root));
-        return nullptr;
+        throw Failure(Cause::Internal, QStringLiteral("the pocketsphinx model in %1 could not be "
+                                                      "loaded")
+                                           .arg(QString::fromUtf8(root)));
     }
     return std::unique_ptr<SpeechRecogniser>(new SpeechRecogniser(config, decoder));
 }

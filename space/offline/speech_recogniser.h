@@ -11,8 +11,8 @@ struct ps_decoder_s;
 // English speech recognition with pocketsphinx and its US-English model, loaded once.
 class SpeechRecogniser {
 public:
-    // The recogniser, or nothing with the reason in `error` when the model cannot be loaded.
-    static std::unique_ptr<SpeechRecogniser> create(QString* error);
+    // The recogniser; throws an Internal Failure when the model cannot be loaded.
+    static std::unique_ptr<SpeechRecogniser> create();
     ~SpeechRecogniser();
 
     // The words heard in 16 kHz mono samples, decoded as one utterance: lower case, separated

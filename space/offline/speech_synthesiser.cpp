@@ -18,17 +18,14 @@ bool g_alive = false;
 
 } // namespace
 
-std::unique_ptr<SpeechSynthesiser> SpeechSynthesiser::create(QString* error) {
-    if (g_alive) {
-        *error = QStringLiteral("espeak-ng is already in use");
-        return nullptr;
-    }
+std::unique_ptr<SpeechSynthesiser> SpeechSynthesiser::create() {
+    if (g_alive)
+        throw Failure(Cause::Internal, QStringLiteral("espeak-ng is already in use"));
     const int rate =
         espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (rate <= 0) {
-        *error = QStringLiteral("espeak-ng could not start (are its voices installed?)");
-        return nullptr;
-    }
+    if (rate <= 0)
+        throw Failure(Cause::Internal,
+                      QStringLiteral("espeak-ng could not start (are its voices installed?)"));
     espeak_SetSynthCallback(collect);
     g_alive = true;
     return std::unique_ptr<SpeechSynthesiser>(new SpeechSynthesiser(rate));
@@ -43,12 +40,14 @@ Pcm16 SpeechSynthesiser::speak(const QString& text, const QByteArray& voice) {
     const std::lock_guard lock(m_busy);
     Pcm16 speech{m_sampleRate, 1, {}};
     if (espeak_SetVoiceByName(voice.constData()) != EE_OK)
-        throw EngineError("The espeak-ng voice \"" + voice.toStdString() + "\" is missing.");
+        throw Failure(
+            Cause::Internal,
+            QStringLiteral("The espeak-ng voice \"%1\" is missing.").arg(QString::fromUtf8(voice)));
     const QByteArray utf8 = text.toUtf8();
     const espeak_ERROR result =
         espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                      espeakCHARS_UTF8, nullptr, &speech.samples);
     if (result != EE_OK || espeak_Synchronize() != EE_OK)
-        throw EngineError("The translation could not be spoken.");
+        throw Failure(Cause::Internal, QStringLiteral("The translation could not be spoken."));
     return speech;
 }

@@ -11,12 +11,12 @@
 // at most one synthesiser.
 class SpeechSynthesiser {
 public:
-    // The synthesiser, or nothing with the reason in `error` when espeak-ng cannot start.
-    static std::unique_ptr<SpeechSynthesiser> create(QString* error);
+    // The synthesiser; throws an Internal Failure when espeak-ng cannot start.
+    static std::unique_ptr<SpeechSynthesiser> create();
     ~SpeechSynthesiser();
 
     // `text` spoken by the espeak-ng voice named `voice`, as mono 16-bit samples at the
-    // library's own rate. Throws EngineError when the voice is missing or synthesis fails.
+    // library's own rate. Throws an Internal Failure when the voice is missing or synthesis fails.
     // Safe from any thread: calls take turns.
     Pcm16 speak(const QString& text, const QByteArray& voice);
 

@@ -40,8 +40,11 @@ class MicrophoneTest : public QObject {
 
     // What a recording of the microphone held: its decoded level, or -1 when it did not decode.
     static double decodedLevel(const Recording& recording) {
-        const std::optional<Pcm16> decoded = oggopus::decode(recording.bytes);
-        return decoded ? rms(decoded->samples) : -1;
+        try {
+            return rms(oggopus::decode(recording.bytes).samples);
+        } catch (const Failure&) {
+            return -1;
+        }
     }
 
 private slots:

@@ -23,14 +23,14 @@ const QString speakers = QStringLiteral("zarnu_speakers");
 const QString headphones = QStringLiteral("zarnu_headphones");
 
 // Sets a player's output device and waits for the answer: the error it failed with, if any.
-std::optional<AudioError> setOutput(AudioPlayer& player, const QString& deviceId) {
-    std::optional<AudioError> failure;
+std::optional<Failure> setOutput(AudioPlayer& player, const QString& deviceId) {
+    std::optional<Failure> failure;
     bool done = false;
-    [](QCoro::Task<void> setting, std::optional<AudioError>& outcome,
+    [](QCoro::Task<void> setting, std::optional<Failure>& outcome,
        bool& ended) -> QCoro::Task<void> {
         try {
             co_await std::move(setting);
-        } catch (const AudioError& error) {
+        } catch (const Failure& error) {
             outcome = error;
         }
         ended = true;
@@ -81,11 +81,9 @@ private slots:
     void recordsTheMicrophoneAsOggOpusOfTheSameLength() {
         qsizetype captured = 0;
         const QByteArray recording = recordSpeech(&captured);
-        QString error;
-        const std::optional<Pcm16> decoded = oggopus::decode(recording, &error);
-        QVERIFY2(decoded, qPrintable(error + ": " + recording.left(40).toHex()));
+        const Pcm16 decoded = oggopus::decode(recording);
         // flite says the sentence in about 3 s, at about 3 KB a second.
-        const double seconds = decoded->seconds();
+        const double seconds = decoded.seconds();
         const double capturedSeconds = captured / 32000.0;
         QVERIFY2(
             std::abs(seconds - capturedSeconds) <= 0.040,
@@ -94,8 +92,8 @@ private slots:
         QVERIFY2(seconds > 2.0 && seconds < 8.0, QByteArray::number(seconds).constData());
         QVERIFY2(recording.size() / seconds < 4000,
                  QByteArray::number(recording.size()).constData());
-        QVERIFY2(rms(decoded->samples) > heard,
-                 QByteArray::number(rms(decoded->samples)).constData());
+        QVERIFY2(rms(decoded.samples) > heard,
+                 QByteArray::number(rms(decoded.samples)).constData());
     }
 
     void recorderEndsWhenTheCaptureIsReleased() {
@@ -106,8 +104,8 @@ private slots:
         recorder->start();
         capture->release();
         QTRY_COMPARE(stopNotices, 1);
-        QVERIFY_THROWS_EXCEPTION(AudioError, platform.createRecorder(capture));
-        QVERIFY_THROWS_EXCEPTION(AudioError, platform.createStreamPlayer(capture));
+        QVERIFY_THROWS_EXCEPTION(Failure, platform.createRecorder(capture));
+        QVERIFY_THROWS_EXCEPTION(Failure, platform.createStreamPlayer(capture));
     }
 
     void locatorsNameRecordingsUntilReleased() {
@@ -116,14 +114,11 @@ private slots:
         QCOMPARE(blob.bytes, QByteArray("RIFF-data"));
         const QString locator = platform.makeLocator(blob);
         QVERIFY(locator != platform.makeLocator(blob));
-        const LocatorResponse read = QCoro::waitFor(platform.readLocator(locator));
-        QVERIFY(read.ok);
-        QCOMPARE(read.body.bytes, QByteArray("RIFF-data"));
-        QCOMPARE(read.body.mediaType, QStringLiteral("audio/wav"));
+        const AudioBlob read = QCoro::waitFor(platform.readLocator(locator));
+        QCOMPARE(read.bytes, QByteArray("RIFF-data"));
+        QCOMPARE(read.mediaType, QStringLiteral("audio/wav"));
         platform.releaseLocator(locator);
-        const LocatorResponse gone = QCoro::waitFor(platform.readLocator(locator));
-        QVERIFY(!gone.ok);
-        QCOMPARE(gone.statusText, QStringLiteral("Not Found"));
+        QVERIFY_THROWS_EXCEPTION(Failure, QCoro::waitFor(platform.readLocator(locator)));
     }
 
     // outputs: devices set in order; a name not listed by the platform must fail and leave the
@@ -171,7 +166,7 @@ private slots:
             const auto failure = setOutput(*player, output);
             QCOMPARE(failure.has_value(), output == QLatin1String("no_such_sink"));
             if (failure)
-                QCOMPARE(failure->name(), QStringLiteral("NotFoundError"));
+                QCOMPARE(failure->cause(), Cause::NoDevice);
         }
         const double onSpeakers = rms(speakerTap.stop(4.0));
         const double onHeadphones = rms(headphoneTap.stop(0.5));

@@ -78,8 +78,8 @@ public:
         }
         if (!m_platform.hasOutputDevice(deviceId)) {
             m_platform.write(m_name + QStringLiteral(" output refused ") + deviceId);
-            throw AudioError(QStringLiteral("NotFoundError"),
-                             QStringLiteral("No playback device \"%1\".").arg(deviceId));
+            throw Failure(Cause::NoDevice,
+                          QStringLiteral("No playback device \"%1\".").arg(deviceId));
         }
         m_platform.write(m_name + QStringLiteral(" output ") + deviceId);
         co_return;
@@ -136,18 +136,15 @@ std::unique_ptr<AudioRecorder>
 ScriptedAudioPlatform::createRecorder(const std::shared_ptr<AudioCapture>& capture) {
     if (recorderError || !capture || !capture->isLive()) {
         write(QStringLiteral("recorder refused"));
-        throw recorderError.value_or(
-            AudioError(QStringLiteral("InvalidStateError"), QStringLiteral("Not live.")));
+        throw recorderError.value_or(Failure(Cause::DeviceFailed, QStringLiteral("Not live.")));
     }
     return std::make_unique<ScriptedRecorder>(*this, capture, recordingPieces, recordingLevel);
 }
 
-QCoro::Task<LocatorResponse> ScriptedAudioPlatform::readLocator(const QString& locator) {
+QCoro::Task<AudioBlob> ScriptedAudioPlatform::readLocator(const QString& locator) {
     write(QStringLiteral("read ") + locator);
     if (readError)
         throw *readError;
-    if (readStatus)
-        co_return LocatorResponse{false, *readStatus, {}};
     co_return co_await AudioPlatform::readLocator(locator);
 }
 
@@ -160,7 +157,7 @@ QCoro::Task<QList<MediaDeviceInfo>> ScriptedAudioPlatform::enumerateDevices() {
 std::unique_ptr<AudioPlayer>
 ScriptedAudioPlatform::createStreamPlayer(const std::shared_ptr<AudioCapture>& capture) {
     if (!capture || !capture->isLive())
-        throw AudioError(QStringLiteral("InvalidStateError"), QStringLiteral("Not live."));
+        throw Failure(Cause::DeviceFailed, QStringLiteral("Not live."));
     return std::make_unique<ScriptedPlayer>(*this, QStringLiteral("for the microphone"));
 }
 

@@ -13,15 +13,14 @@
 class ScriptedAudioPlatform : public AudioPlatform {
 public:
     // Set by the test to script the next operations.
-    std::optional<AudioError> microphoneError;
-    std::optional<AudioError> recorderError;
+    std::optional<Failure> microphoneError;
+    std::optional<Failure> recorderError;
     // What each recorder delivers when it stops, in order, and the level it reports: speech
     // unless the test says otherwise.
     QList<QByteArray> recordingPieces{QByteArray("RIFF-recording")};
     double recordingLevel = 0.2;
-    // Makes readLocator fail outright, or answer without success with this status text.
-    std::optional<AudioError> readError;
-    std::optional<QString> readStatus;
+    // Makes readLocator fail.
+    std::optional<Failure> readError;
     bool enumerationAvailable = true;
     bool outputSelectionAvailable = true;
     QList<MediaDeviceInfo> devices;
@@ -42,7 +41,7 @@ public:
     QCoro::Task<std::shared_ptr<AudioCapture>> openCapture(QString deviceId) override;
     std::unique_ptr<AudioRecorder>
     createRecorder(const std::shared_ptr<AudioCapture>& capture) override;
-    QCoro::Task<LocatorResponse> readLocator(const QString& locator) override;
+    QCoro::Task<AudioBlob> readLocator(const QString& locator) override;
     bool enumerationOffered() const override { return enumerationAvailable; }
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
     void watchDevices(std::function<void()> changed) override { m_devicesChanged = changed; }

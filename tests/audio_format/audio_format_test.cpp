@@ -52,13 +52,11 @@ private slots:
         // About 24 kbit/s: no more than 4 KB a second of sound.
         QVERIFY2(file.size() / 10 < 4000, qPrintable(QString::number(file.size())));
 
-        QString error;
-        const std::optional<Pcm16> decoded = oggopus::decode(file, &error);
-        QVERIFY2(decoded, qPrintable(error));
-        QCOMPARE(decoded->channels, 1);
-        QCOMPARE(decoded->sampleRate, 48000);
-        QCOMPARE(decoded->samples.size(), 10 * 48000);
-        const double level = rms(decoded->samples);
+        const Pcm16 decoded = oggopus::decode(file);
+        QCOMPARE(decoded.channels, 1);
+        QCOMPARE(decoded.sampleRate, 48000);
+        QCOMPARE(decoded.samples.size(), 10 * 48000);
+        const double level = rms(decoded.samples);
         QVERIFY2(std::abs(level - 8000 / std::sqrt(2.0)) < 600, qPrintable(QString::number(level)));
     }
 
@@ -72,13 +70,12 @@ private slots:
         split.write(pcm.left(301));
         split.write(pcm.mid(301, 1000));
         split.write(pcm.mid(1301));
-        const std::optional<Pcm16> a = oggopus::decode(whole.finish());
-        const std::optional<Pcm16> b = oggopus::decode(split.finish());
-        QVERIFY(a && b);
-        QCOMPARE(b->samples.size(), a->samples.size());
+        const Pcm16 a = oggopus::decode(whole.finish());
+        const Pcm16 b = oggopus::decode(split.finish());
+        QCOMPARE(b.samples.size(), a.samples.size());
         int largest = 0;
-        for (qsizetype i = 0; i < a->samples.size(); ++i)
-            largest = qMax(largest, std::abs(a->samples[i] - b->samples[i]));
+        for (qsizetype i = 0; i < a.samples.size(); ++i)
+            largest = qMax(largest, std::abs(a.samples[i] - b.samples[i]));
         QVERIFY2(largest < 50, qPrintable(QString::number(largest)));
     }
 
@@ -101,10 +98,7 @@ private slots:
         QCOMPARE(file.isEmpty(), samplesAt48k < 0);
         if (samplesAt48k < 0)
             return;
-        QString error;
-        const std::optional<Pcm16> decoded = oggopus::decode(file, &error);
-        QVERIFY2(decoded, qPrintable(error));
-        QCOMPARE(decoded->samples.size(), samplesAt48k);
+        QCOMPARE(oggopus::decode(file).samples.size(), samplesAt48k);
     }
 };
 

@@ -23,6 +23,7 @@ constexpr auto domain = "hf.test";
 // The error a connection fails with, with every status record it reported.
 struct Outcome {
     QString failure;
+    std::optional<Cause> cause;
     QList<QJsonObject> records;
     std::shared_ptr<gradio::Client> handle;
 };
@@ -36,8 +37,9 @@ Outcome connectTo(const QString& reference, const QString& token = {}) {
     };
     try {
         outcome.handle = await(gradio::client(reference, options));
-    } catch (const gradio::Error& error) {
-        outcome.failure = error.message();
+    } catch (const Failure& error) {
+        outcome.failure = error.detail();
+        outcome.cause = error.cause();
     }
     return outcome;
 }
@@ -488,8 +490,9 @@ private slots:
         QString failure;
         try {
             await(gradio::client("owner/space", options));
-        } catch (const gradio::Error& error) {
-            failure = error.message();
+        } catch (const Failure& error) {
+            QCOMPARE(error.cause(), Cause::WakeTimeout);
+            failure = error.detail();
         }
         QCOMPARE(failure, "The space did not wake up within 1.5 s.");
         QCOMPARE(records.last(), (QJsonObject{{"status", "error"},
@@ -505,6 +508,7 @@ private slots:
         QTest::addColumn<TestServer::Response>("status");
         QTest::addColumn<QByteArray>("discussionsHeader"); // empty: none
         QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<Cause>("cause");
         const QString paused = "This space has been paused by the author. If you would like to "
                                "try this demo, consider duplicating the space.";
         QTest::newRow("paused, discussions disabled")
@@ -513,40 +517,45 @@ private slots:
                            {"load_status", "error"},
                            {"message", paused},
                            {"detail", "PAUSED"},
-                           {"discussions_enabled", false}};
+                           {"discussions_enabled", false}}
+            << Cause::Paused;
         QTest::newRow("paused, discussions open") << runtime("PAUSED") << QByteArray()
                                                   << QJsonObject{{"status", "paused"},
                                                                  {"load_status", "error"},
                                                                  {"message", paused},
                                                                  {"detail", "PAUSED"},
-                                                                 {"discussions_enabled", true}};
+                                                                 {"discussions_enabled", true}}
+                                                  << Cause::Paused;
         QTest::newRow("other stage")
             << runtime("RUNTIME_ERROR") << QByteArray()
             << QJsonObject{{"status", "space_error"},
                            {"load_status", "error"},
                            {"message", "This space is experiencing an issue."},
                            {"detail", "RUNTIME_ERROR"},
-                           {"discussions_enabled", true}};
+                           {"discussions_enabled", true}}
+            << Cause::Broken;
         const QJsonObject unknown{{"status", "error"},
                                   {"load_status", "error"},
                                   {"message", "Could not get space status"},
                                   {"detail", "NOT_FOUND"}};
-        QTest::newRow("status 500")
-            << TestServer::json(QJsonObject{}, 500) << QByteArray() << unknown;
+        QTest::newRow("status 500") << TestServer::json(QJsonObject{}, 500) << QByteArray()
+                                    << unknown << Cause::Unreachable;
         QTest::newRow("status not JSON")
-            << TestServer::Response{200, "nope"} << QByteArray() << unknown;
+            << TestServer::Response{200, "nope"} << QByteArray() << unknown << Cause::Unreachable;
         QTest::newRow("no stage") << TestServer::json(QJsonObject{{"id", "owner/space"}})
                                   << QByteArray()
                                   << QJsonObject{{"status", "error"},
                                                  {"load_status", "error"},
                                                  {"message", "The hub's status of this space "
                                                              "could not be read."},
-                                                 {"detail", "NOT_FOUND"}};
+                                                 {"detail", "NOT_FOUND"}}
+                                  << Cause::Unreachable;
     }
     void statusPollEnds() {
         QFETCH(TestServer::Response, status);
         QFETCH(QByteArray, discussionsHeader);
         QFETCH(QJsonObject, record);
+        QFETCH(Cause, cause);
         TestServer server;
         qputenv("ZARNU_HUB", server.address().toUtf8());
         serveHubHost(server);
@@ -561,6 +570,7 @@ private slots:
         QCOMPARE(outcome.records, QList<QJsonObject>{record});
         // The connection attempt is over: client fails with the record's message.
         QCOMPARE(outcome.failure, record.value("message").toString());
+        QCOMPARE(outcome.cause, cause);
         QCOMPARE(server.requestsTo("/config").size(), 1);
     }
 
@@ -717,7 +727,7 @@ private slots:
             QCOMPARE(sent.value("dependencies"), config.value("dependencies"));
         }
         if (!described)
-            QVERIFY_THROWS_EXCEPTION(gradio::Error, outcome.handle->submit("/run", {}));
+            QVERIFY_THROWS_EXCEPTION(Failure, outcome.handle->submit("/run", {}));
     }
 
     void apiDescriptionFailure() {
@@ -727,14 +737,11 @@ private slots:
         const Outcome outcome = connectTo(space.address());
         QVERIFY(outcome.failure.isEmpty());
         QVERIFY(!outcome.handle->api_info().has_value());
-        QVERIFY(
-            m_log->lines().contains("warning: Could not get api details: Connection errored out."));
         try {
             outcome.handle->submit("/run", {});
             QFAIL("a job ran without an API description");
-        } catch (const gradio::Error& error) {
-            QCOMPARE(error.message(), "This Space's API description could not be loaded, so its "
-                                      "endpoints cannot be called.");
+        } catch (const Failure& error) {
+            QCOMPARE(error.cause(), Cause::Undescribed);
         }
         QCOMPARE(space.requests.size(), 2); // "/config" and "/info" only
     }
@@ -773,8 +780,8 @@ private slots:
         try {
             await(handle->component_server(3, "update", {}));
             QFAIL("a failed component server call succeeded");
-        } catch (const gradio::Error& error) {
-            QCOMPARE(error.message(), "Could not connect to component server: Status");
+        } catch (const Failure& error) {
+            QCOMPARE(error.detail(), "Could not connect to component server: Status");
         }
     }
 };

@@ -113,7 +113,7 @@ private slots:
         // Qt takes a few seconds to stream a thousand parts, and half a minute or more in the
         // sanitizer build on a busy machine: as long as a file's whole deadline.
         gradio::settings::setRequestLimit(gradio::settings::fileDeadline());
-        const QJsonObject result = await(gradio::upload_files(server.address(), files, {}), 180000);
+        const QJsonArray paths = await(gradio::upload_files(server.address(), files, {}), 180000);
         gradio::settings::setRequestLimit(2s);
         const auto uploads = server.requestsTo("/upload");
         QCOMPARE(uploads.size(), 3);
@@ -124,7 +124,6 @@ private slots:
         QCOMPARE(last[499].data, "2499");
         QCOMPARE(last[499].name, "files");
         QCOMPARE(last[499].fileName, "f2499.txt");
-        const QJsonArray paths = result.value("files").toArray();
         QCOMPARE(paths.size(), 2500);
         for (int i = 0; i < 2500; ++i)
             QCOMPARE(paths[i].toString(), QString("/tmp/uploads/%1/blob").arg(i));
@@ -133,42 +132,45 @@ private slots:
     void failedUploads_data() {
         QTest::addColumn<TestServer::Response>("reply");
         QTest::addColumn<QString>("error"); // a pattern of the error text
-        QTest::newRow("no answer") << TestServer::Response{200, {}, {}, true}
-                                   << "^Connection errored out: No answer from 127.0.0.1 within";
+        QTest::addColumn<Cause>("cause");
+        QTest::newRow("no answer")
+            << TestServer::Response{200, {}, {}, true}
+            << "^Connection errored out: No answer from 127.0.0.1 within" << Cause::ConnectionLost;
         QTest::newRow("not JSON")
             << TestServer::Response{200, "<html>busy</html>"}
-            << "^The upload failed with status 200 [A-Za-z]+: <html>busy</html>$";
+            << "^The upload failed with status 200 [A-Za-z]+: <html>busy</html>$"
+            << Cause::Unusable;
         QTest::newRow("too large, detail")
             << TestServer::json(QJsonObject{{"detail", "File too large."}}, 413)
-            << "^The upload failed with status 413 [A-Za-z ]+: File too large.$";
+            << "^The upload failed with status 413 [A-Za-z ]+: File too large.$" << Cause::Unusable;
         QTest::newRow("server error, error")
             << TestServer::json(QJsonObject{{"error", "Disk full"}}, 500)
-            << "^The upload failed with status 500 [A-Za-z ]+: Disk full$";
+            << "^The upload failed with status 500 [A-Za-z ]+: Disk full$" << Cause::Unusable;
         QTest::newRow("not paths")
             << TestServer::json(QJsonArray{1, 2})
-            << R"(^The upload failed with status 200 [A-Za-z]+: \[ ?1, ?2 ?\]$)";
+            << R"(^The upload failed with status 200 [A-Za-z]+: \[ ?1, ?2 ?\]$)" << Cause::Unusable;
     }
     void failedUploads() {
         QFETCH(TestServer::Response, reply);
         QFETCH(QString, error);
+        QFETCH(Cause, cause);
         TestServer server;
         server.route("POST", "/upload", reply);
         gradio::settings::setRequestLimit(300ms);
-        const QJsonObject result =
-            await(gradio::upload_files(server.address(), {{"x", "text/plain", {}}}, {}));
+        const Failure failure =
+            awaitFailure(gradio::upload_files(server.address(), {{"x", "text/plain", {}}}, {}));
         gradio::settings::setRequestLimit(2s);
-        QCOMPARE(result.keys(), QStringList{"error"});
-        QVERIFY2(QRegularExpression(error).match(result.value("error").toString()).hasMatch(),
-                 qPrintable(result.value("error").toString()));
+        QCOMPARE(failure.cause(), cause);
+        QVERIFY2(QRegularExpression(error).match(failure.detail()).hasMatch(),
+                 qPrintable(failure.detail()));
     }
 
     void uploadStatusIsNotRead() {
         // Only the body counts: a list of paths is taken whatever the status.
         TestServer server;
         server.route("POST", "/upload", TestServer::json(QJsonArray{"/srv/a"}, 500));
-        const QJsonObject result =
-            await(gradio::upload_files(server.address(), {{"x", "text/plain", {}}}, {}));
-        QCOMPARE(result.value("files").toArray(), QJsonArray{"/srv/a"});
+        QCOMPARE(await(gradio::upload_files(server.address(), {{"x", "text/plain", {}}}, {})),
+                 QJsonArray{"/srv/a"});
     }
 
     void outputNormalisation_data() {

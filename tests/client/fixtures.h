@@ -48,6 +48,16 @@ inline void await(QCoro::Task<> task, int timeoutMs = 20000) {
         timeoutMs);
 }
 
+// The Failure the task ends with; a task that yields or fails otherwise fails the test.
+template <typename T> Failure awaitFailure(QCoro::Task<T> task, int timeoutMs = 20000) {
+    try {
+        await(std::move(task), timeoutMs);
+    } catch (const Failure& failure) {
+        return failure;
+    }
+    throw std::runtime_error("the task did not fail");
+}
+
 // A Gradio 3.x configuration with a queued "run" endpoint (fn_index 0), an unqueued "echo"
 // (fn_index 1) and a continuous "stream" (fn_index 2).
 inline QJsonObject spaceConfig(const QString& version = "3.50.2") {

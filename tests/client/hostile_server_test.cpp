@@ -3,8 +3,8 @@
 // wrong form, and floods meant to exhaust memory. Every job must end on its own, in words, with
 // the client's memory bounded.
 #include "background/detached_task.h"
-#include "client/error.h"
 #include "client/settings.h"
+#include "failure/failure.h"
 #include "tests/client/fixtures.h"
 #include "tests/client/local_space_calls.h"
 #include "tests/client/memory_use.h"
@@ -129,14 +129,15 @@ void serveJob(TestServer& server, const QString& protocol, std::function<QByteAr
     }
 }
 
-// The failure a job ended with, or an empty record when it yielded its data.
-QJsonObject failureOf(gradio::Client& handle, const QString& protocol, int timeoutMs = 20000) {
+// The failure a job ended with, or nothing when it yielded its data.
+std::optional<Failure> failureOf(gradio::Client& handle, const QString& protocol,
+                                 int timeoutMs = 20000) {
     try {
         await(handle.predict(endpointFor(protocol), {}), timeoutMs);
-    } catch (const gradio::JobFailure& failure) {
-        return failure.event();
+    } catch (const Failure& failure) {
+        return failure;
     }
-    return {};
+    return std::nullopt;
 }
 
 void addProtocols(const QStringList& protocols) {
@@ -184,12 +185,11 @@ private slots:
         auto handle = await(gradio::client(server.address()));
         QElapsedTimer clock;
         clock.start();
-        const QJsonObject failure = failureOf(*handle, protocol, 6000);
+        const std::optional<Failure> failure = failureOf(*handle, protocol, 6000);
         qInfo() << "ended after" << clock.elapsed() << "ms and"
                 << server.requestsTo("/queue/data").size() << "streams";
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(failure.value("message").toString(),
-                 "The server lost the job before it finished; try again.");
+        QCOMPARE(failure->detail(), "The server lost the job before it finished; try again.");
         QVERIFY(server.requestsTo("/queue/data").size() <= 4); // the first and 3 more
     }
 
@@ -209,10 +209,9 @@ private slots:
         auto handle = await(gradio::client(server.address(), options));
         QElapsedTimer clock;
         clock.start();
-        const QJsonObject failure = failureOf(*handle, protocol);
+        const std::optional<Failure> failure = failureOf(*handle, protocol);
         qInfo() << "ended after" << clock.elapsed() << "ms";
-        QCOMPARE(failure.value("message").toString(),
-                 "The server did not finish the job within 1.5 s.");
+        QCOMPARE(failure->detail(), "The server did not finish the job within 1.5 s.");
         QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 4000,
                  qPrintable(QString::number(clock.elapsed())));
 
@@ -253,9 +252,9 @@ private slots:
             serveJob(server, protocol, listed(pieces));
         }
         auto handle = await(gradio::client(server.address()));
-        const QJsonObject failure = failureOf(*handle, protocol);
-        QCOMPARE(failure.value("stage").toString(), "error");
-        QVERIFY(!failure.value("message").toString().isEmpty());
+        const std::optional<Failure> failure = failureOf(*handle, protocol);
+        QVERIFY(failure);
+        QVERIFY(!failure->detail().isEmpty());
 
         const CallResult call = runCall({server.address(), endpointFor(protocol)});
         QCOMPARE(call.exitCode, 1);
@@ -277,9 +276,9 @@ private slots:
         gradio::settings::setJobLimit(600ms);
         QElapsedTimer clock;
         clock.start();
-        const QJsonObject failure = failureOf(*handle, protocol);
+        const std::optional<Failure> failure = failureOf(*handle, protocol);
         qInfo() << "ended after" << clock.elapsed() << "ms";
-        QCOMPARE(failure.value("message").toString(), "The queue sent nothing for 0.6 s.");
+        QCOMPARE(failure->detail(), "The queue sent nothing for 0.6 s.");
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -293,11 +292,10 @@ private slots:
                      return ++sent == 0 ? head : sent <= megabytes ? megabyte : QByteArray();
                  });
         auto handle = await(gradio::client(server.address()));
-        QJsonObject failure;
+        std::optional<Failure> failure;
         const qint64 above = memoryAboveIdle([&] { failure = failureOf(*handle, "ws"); });
         qInfo() << "memory above idle:" << above / 1024 << "MB";
-        QCOMPARE(failure.value("message").toString(),
-                 "The queue sent a message larger than 32 MB.");
+        QCOMPARE(failure->detail(), "The queue sent a message larger than 32 MB.");
         QVERIFY2(above < memoryBoundKb, qPrintable(QString::number(above)));
     }
 
@@ -356,20 +354,19 @@ private slots:
         });
         auto handle = await(gradio::client(server.address()));
         int dataEvents = 0;
-        QJsonObject failure;
+        std::optional<Failure> failure;
         const qint64 above = memoryAboveIdle([&] {
             try {
                 await(handle->predict("/run", {}, {}, [&dataEvents](gradio::Job& job) {
                     job.on("data", [&dataEvents](const QJsonObject&) { ++dataEvents; });
                 }));
-            } catch (const gradio::JobFailure& error) {
-                failure = error.event();
+            } catch (const Failure& error) {
+                failure = error;
             }
         });
         qInfo() << "memory above idle:" << above / 1024 << "MB after" << dataEvents
                 << "data events";
-        QCOMPARE(failure.value("message").toString(),
-                 "The server's outputs grew larger than 4 MB.");
+        QCOMPARE(failure->detail(), "The server's outputs grew larger than 4 MB.");
         QVERIFY2(above < memoryBoundKb, qPrintable(QString::number(above)));
     }
 };

@@ -167,8 +167,9 @@ private slots:
         try {
             await(gradio::fetchConfig(server.address(), {}));
             QFAIL("a configuration cut short was taken");
-        } catch (const gradio::Error& error) {
-            QCOMPARE(error.message(), result.error);
+        } catch (const Failure& error) {
+            QCOMPARE(error.cause(), Cause::Unreachable);
+            QCOMPARE(error.detail(), result.error);
         }
     }
 
@@ -188,9 +189,8 @@ private slots:
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
 
         // A file has a deadline of its own.
-        const QJsonObject upload =
-            await(gradio::upload_files(server.address(), {{"x", "text/plain", {}}}, {}));
-        QCOMPARE(upload.value("error").toString(),
+        QCOMPARE(awaitFailure(gradio::upload_files(server.address(), {{"x", "text/plain", {}}}, {}))
+                     .detail(),
                  "Connection errored out: No complete answer from 127.0.0.1 within 0.9 s.");
     }
 

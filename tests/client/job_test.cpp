@@ -25,15 +25,15 @@ std::shared_ptr<gradio::Client> connectTo(TestServer& server) {
     return await(gradio::client(server.address()));
 }
 
-// Runs predict and returns its failure's event (or an empty object when it yielded).
-QJsonObject predictFailure(gradio::Client& handle, const QVariant& endpoint,
-                           const QVariantList& data) {
+// Runs predict and returns its failure (or nothing when it yielded).
+std::optional<Failure> predictFailure(gradio::Client& handle, const QVariant& endpoint,
+                                      const QVariantList& data) {
     try {
         await(handle.predict(endpoint, data));
-    } catch (const gradio::JobFailure& failure) {
-        return failure.event();
+    } catch (const Failure& failure) {
+        return failure;
     }
-    return {};
+    return std::nullopt;
 }
 
 } // namespace
@@ -192,55 +192,55 @@ private slots:
     void queueEndings_data() {
         QTest::addColumn<QList<Step>>("script");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("broken");
+        QTest::addColumn<Cause>("cause");
         const QList<Step> start{TestServer::send(msg("send_data")), TestServer::expect()};
         QTest::newRow("queue full")
             << QList<Step>{TestServer::send(msg("queue_full", {{"success", false}})),
                            TestServer::hold()}
-            << "This application is too busy. Keep trying!" << false;
+            << "This application is too busy. Keep trying!" << Cause::QueueFull;
         QTest::newRow("server error")
             << start + QList<Step>{TestServer::send(msg(
                                        "process_completed",
                                        {{"success", false},
                                         {"output", QJsonObject{{"error", "CUDA out of memory"}}}})),
                                    TestServer::hold()}
-            << "CUDA out of memory" << false;
+            << "CUDA out of memory" << Cause::Server;
         QTest::newRow("failure without a message")
             << start + QList<Step>{TestServer::send(
                                        msg("process_completed",
                                            {{"success", false}, {"output", QJsonObject{}}})),
                                    TestServer::hold()}
-            << "The job failed on the server without a message." << false;
+            << "The job failed on the server without a message." << Cause::Unusable;
         QTest::newRow("generating failed")
             << start + QList<Step>{TestServer::send(
                                        msg("process_generating",
                                            {{"success", false},
                                             {"output", QJsonObject{{"error", "stream broke"}}}})),
                                    TestServer::hold()}
-            << "stream broke" << false;
+            << "stream broke" << Cause::Server;
         QTest::newRow("clean close before completion")
             << start + QList<Step>{TestServer::close()}
-            << "The queue closed the connection before the job completed." << false;
-        QTest::newRow("dropped connection")
-            << start + QList<Step>{TestServer::drop()} << "Connection errored out." << true;
-        QTest::newRow("silent queue") << start + QList<Step>{TestServer::hold()}
-                                      << "The queue sent nothing for 0.3 s." << false;
+            << "The queue closed the connection before the job completed." << Cause::ConnectionLost;
+        QTest::newRow("dropped connection") << start + QList<Step>{TestServer::drop()}
+                                            << "Connection errored out." << Cause::ConnectionLost;
+        QTest::newRow("silent queue")
+            << start + QList<Step>{TestServer::hold()} << "The queue sent nothing for 0.3 s."
+            << Cause::ConnectionLost;
     }
     void queueEndings() {
         QFETCH(QList<Step>, script);
         QFETCH(QString, message);
-        QFETCH(bool, broken);
+        QFETCH(Cause, cause);
         TestServer server;
         server.serveSpace(spaceConfig(), spaceInfo());
         server.setQueueScript(script);
         auto handle = connectTo(server);
         gradio::settings::setJobLimit(300ms);
-        const QJsonObject failure = predictFailure(*handle, "/run", {"x"});
+        const std::optional<Failure> failure = predictFailure(*handle, "/run", {"x"});
         gradio::settings::setJobLimit(3s);
-        QCOMPARE(failure.value("stage").toString(), "error");
-        QCOMPARE(failure.value("message").toString(), message);
-        QCOMPARE(failure.value("broken").toBool(), broken);
-        QCOMPARE(failure.value("queue").toBool(), true);
+        QVERIFY(failure);
+        QCOMPARE(failure->detail(), message);
+        QCOMPARE(failure->cause(), cause);
         QTRY_VERIFY(server.sockets.value(0).disconnected);
     }
 
@@ -252,12 +252,11 @@ private slots:
         server.route("GET", "/queue/join", TestServer::Response{200, {}, {}, true});
         auto handle = connectTo(server);
         gradio::settings::setRequestLimit(300ms);
-        const QJsonObject failure = predictFailure(*handle, "/run", {"x"});
+        const std::optional<Failure> failure = predictFailure(*handle, "/run", {"x"});
         gradio::settings::setRequestLimit(2s);
         QCOMPARE(server.requestsTo("/queue/join").size(), 1);
-        QCOMPARE(failure.value("stage").toString(), "error");
-        QCOMPARE(failure.value("message").toString(), "The queue sent nothing for 0.3 s.");
-        QCOMPARE(failure.value("queue").toBool(), true);
+        QVERIFY(failure);
+        QCOMPARE(failure->detail(), "The queue sent nothing for 0.3 s.");
     }
 
     void refusedUpgradeEndsAtOnce_data() {
@@ -285,13 +284,12 @@ private slots:
         gradio::settings::setRequestLimit(10s);
         QElapsedTimer clock;
         clock.start();
-        const QJsonObject failure = predictFailure(*handle, "/run", {"x"});
+        const std::optional<Failure> failure = predictFailure(*handle, "/run", {"x"});
         gradio::settings::setRequestLimit(2s);
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        const QString message = failure.value("message").toString();
+        const QString message = failure->detail();
         QVERIFY2(message.startsWith("The queue could not be joined: ") && message.contains(cause),
                  qPrintable(message));
-        QCOMPARE(failure.value("queue").toBool(), true);
     }
 
     void oversizedQueueMessageEndsJob() {
@@ -303,9 +301,9 @@ private slots:
         server.setQueueScript({TestServer::send(msg("send_data")), TestServer::expect(),
                                TestServer::send(completed({huge})), TestServer::hold()});
         auto handle = connectTo(server);
-        const QJsonObject failure = predictFailure(*handle, "/run", {"x"});
+        const std::optional<Failure> failure = predictFailure(*handle, "/run", {"x"});
         gradio::settings::setCaps(8 << 20, 32 << 20, 100 << 20);
-        QCOMPARE(failure.value("message").toString(), "The queue sent a message larger than 1 MB.");
+        QCOMPARE(failure->detail(), "The queue sent a message larger than 1 MB.");
     }
 
     void generatingUpdates() {
@@ -339,10 +337,11 @@ private slots:
         server.route("POST", "/run/echo", TestServer::Response{200, {}, {}, true});
         auto handle = connectTo(server);
         gradio::settings::setJobLimit(300ms);
-        const QJsonObject failure = predictFailure(*handle, "/echo", {"x"});
+        const std::optional<Failure> failure = predictFailure(*handle, "/echo", {"x"});
         gradio::settings::setJobLimit(3s);
-        QCOMPARE(failure.value("message").toString(), "Connection errored out.");
-        QCOMPARE(failure.value("queue").toBool(), false);
+        QVERIFY2(failure->detail().startsWith("Connection errored out"),
+                 qPrintable(failure->detail()));
+        QCOMPARE(failure->cause(), Cause::ConnectionLost);
     }
 
     void nameWithoutSlash() {
@@ -464,13 +463,12 @@ private slots:
         server.route("POST", "/upload",
                      TestServer::json(QJsonObject{{"detail", "File too large."}}, 413));
         auto handle = connectTo(server);
-        const QJsonObject failure =
+        const std::optional<Failure> failure =
             predictFailure(*handle, "/run", {"x", QVariant::fromValue(wavFile())});
         // The cause reaches the job's failure: the status and the server's own words.
-        QVERIFY2(
-            failure.value("message").toString().startsWith("The upload failed with status 413") &&
-                failure.value("message").toString().endsWith(": File too large."),
-            qPrintable(failure.value("message").toString()));
+        QVERIFY2(failure->detail().startsWith("The upload failed with status 413") &&
+                     failure->detail().endsWith(": File too large."),
+                 qPrintable(failure->detail()));
         QVERIFY(server.sockets.isEmpty());
     }
 
@@ -508,16 +506,16 @@ private slots:
         try {
             await(handle->predict("/stream", {}));
             QFAIL("predict on a continuous endpoint ran");
-        } catch (const gradio::Error& error) {
-            QCOMPARE(error.message(), "Cannot call predict on this function as it may run "
-                                      "forever. Use submit instead");
+        } catch (const Failure& error) {
+            QCOMPARE(error.detail(), "Cannot call predict on this function as it may run "
+                                     "forever. Use submit instead");
         }
         try {
             handle->submit("/nothing", {});
             QFAIL("an unknown endpoint was submitted");
-        } catch (const gradio::Error& error) {
-            QCOMPARE(error.message(), "There is no endpoint matching that name of fn_index "
-                                      "matching that number.");
+        } catch (const Failure& error) {
+            QCOMPARE(error.detail(), "There is no endpoint matching that name of fn_index "
+                                     "matching that number.");
         }
         QCOMPARE(server.requests.size(), before);
     }

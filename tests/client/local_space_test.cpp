@@ -47,11 +47,10 @@ private slots:
         const QString address = speech.value("data").toString();
         QCOMPARE(address, m_space.base() + "/file=" + speech.value("name").toString());
 
-        const std::optional<Pcm16> translated = wav::decode(fetch(address));
-        QVERIFY(translated);
-        QCOMPARE(translated->sampleRate, 16000);
-        QCOMPARE(translated->channels, 1);
-        QCOMPARE(translated->samples, wav::decode(recording())->samples);
+        const Pcm16 translated = wav::decode(fetch(address));
+        QCOMPARE(translated.sampleRate, 16000);
+        QCOMPARE(translated.channels, 1);
+        QCOMPARE(translated.samples, wav::decode(recording()).samples);
     }
 
     void callPrintsEveryEvent() {
@@ -79,8 +78,7 @@ private slots:
         const QString address =
             data_lines[0].value("data").toArray().at(0).toObject().value("data").toString();
         QVERIFY(address.startsWith(m_space.base() + "/file="));
-        QCOMPARE(wav::decode(fetch(address)).value_or(Pcm16{}).samples,
-                 wav::decode(recording())->samples);
+        QCOMPARE(wav::decode(fetch(address)).samples, wav::decode(recording()).samples);
         for (const QJsonObject& line : call.lines) {
             QCOMPARE(line.value("endpoint").toString(), "/run");
             QCOMPARE(line.value("fn_index").toInt(), 0);

@@ -1,8 +1,8 @@
 // The same jobs against the local Space in every Gradio generation it plays, with and without
 // the API prefix of 5.x: the client must find the protocol from /config alone.
 #include "audio_format/wav.h"
-#include "client/error.h"
 #include "client/settings.h"
+#include "failure/failure.h"
 #include "tests/client/fixtures.h"
 #include "tests/client/local_space_calls.h"
 #include "tests/space/audio_fixture.h"
@@ -54,8 +54,8 @@ QVariantList s2stJob(const QVariant& speech) {
 QString failureOf(QCoro::Task<QJsonObject> task) {
     try {
         await(std::move(task));
-    } catch (const gradio::JobFailure& failure) {
-        return failure.message();
+    } catch (const Failure& failure) {
+        return failure.detail();
     }
     return {};
 }
@@ -136,8 +136,8 @@ private slots:
         const QJsonObject speech = translated.value("data").toArray().at(0).toObject();
         QVERIFY(speech.value("is_file").toBool());
         QCOMPARE(speech.value("data").toString(), c.files + speech.value("name").toString());
-        QCOMPARE(wav::decode(fetch(speech.value("data").toString())).value_or(Pcm16{}).samples,
-                 wav::decode(recording())->samples);
+        QCOMPARE(wav::decode(fetch(speech.value("data").toString())).samples,
+                 wav::decode(recording()).samples);
 
         // A job the server fails names the server's reason.
         QCOMPARE(failureOf(c.client->predict("/s2st", s2stJob(QVariant()))),

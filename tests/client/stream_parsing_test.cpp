@@ -1,8 +1,8 @@
 // The pieces that read server-sent event streams: the line reader and the patcher of outputs a
 // generating job sends as edits.
 #include "client/diff_patch.h"
-#include "client/error.h"
 #include "client/sse_lines.h"
+#include "failure/failure.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -137,7 +137,7 @@ private slots:
         QFETCH(QJsonValue, edits);
         QFETCH(QJsonValue, after);
         if (after.isNull()) {
-            QVERIFY_THROWS_EXCEPTION(gradio::Error, gradio::applyDiff(before, edits.toArray()));
+            QVERIFY_THROWS_EXCEPTION(Failure, gradio::applyDiff(before, edits.toArray()));
             return;
         }
         QCOMPARE(gradio::applyDiff(before, edits.toArray()), after);

@@ -257,6 +257,9 @@ QList<multipart::Part> TestServer::multipartParts(const Request& request) {
         return {};
     // Clients send batches far beyond what the local Space takes in one upload.
     constexpr int mostParts = 100'000;
-    return multipart::split(request.body, *boundary, nullptr, mostParts)
-        .value_or(QList<multipart::Part>{});
+    try {
+        return multipart::split(request.body, *boundary, mostParts);
+    } catch (const Failure&) {
+        return {};
+    }
 }

@@ -1,4 +1,4 @@
-#include "ui/frame/navigation/failure.h"
+#include "ui/frame/navigation/screen_failure.h"
 #include "ui/frame/navigation/history.h"
 #include "ui/frame/navigation/places.h"
 

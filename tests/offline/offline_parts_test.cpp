@@ -41,8 +41,7 @@ QList<qint16> spoken(const QString& text, const QString& voice) {
     if (!process.waitForFinished(30'000) || process.exitCode() != 0 ||
         !file.open(QIODevice::ReadOnly))
         return {};
-    const std::optional<Pcm16> speech = wav::decode(file.readAll());
-    return speech ? toMono(*speech, 16000).samples : QList<qint16>();
+    return toMono(wav::decode(file.readAll()), 16000).samples;
 }
 
 QList<qint16> flite(const QString& text, const QString& voice) {
@@ -141,8 +140,8 @@ private slots:
         try {
             languageRoute(source, target);
             QFAIL("a route was found");
-        } catch (const EngineError& error) {
-            QCOMPARE(QString::fromStdString(error.what()), message);
+        } catch (const Failure& error) {
+            QCOMPARE(error.detail(), message);
         }
     }
 
@@ -193,9 +192,7 @@ private slots:
         QFETCH(QList<qint16>, speech);
         QFETCH(QList<qint16>, between);
         QVERIFY(!speech.isEmpty() && !between.isEmpty());
-        QString error;
-        const std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create(&error);
-        QVERIFY2(recogniser, qPrintable(error));
+        const std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create();
         const QString first = recogniser->recognise(speech);
         QVERIFY(!first.isEmpty());
         const QString other = recogniser->recognise(between);
@@ -230,9 +227,7 @@ private slots:
             QStringLiteral("That costs fifteen euros."),
             QStringLiteral("Can we meet at six in the evening?"),
         };
-        QString error;
-        const std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create(&error);
-        QVERIFY2(recogniser, qPrintable(error));
+        const std::unique_ptr<SpeechRecogniser> recogniser = SpeechRecogniser::create();
         qsizetype errors = 0, words = 0;
         QStringList misheard;
         for (const QString& sentence : sentences) {

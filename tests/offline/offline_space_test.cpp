@@ -73,7 +73,7 @@ class OfflineSpaceTest : public QObject {
 
     // The same speech as the app records it: Ogg Opus from 16 kHz mono.
     QByteArray opus(const QByteArray& wav) {
-        const Pcm16 speech = toMono(wav::decode(wav).value_or(Pcm16{16000, 1, {}}), 16000);
+        const Pcm16 speech = toMono(wav::decode(wav), 16000);
         return makeOggOpus(int(speech.samples.size()), [&](int f) { return speech.samples[f]; });
     }
 
@@ -116,12 +116,11 @@ class OfflineSpaceTest : public QObject {
     }
 
     void verifySpeechWav(const QByteArray& file) {
-        const std::optional<Pcm16> wav = wav::decode(file);
-        QVERIFY(wav);
-        QCOMPARE(wav->channels, 1);
-        QCOMPARE(wav->sampleRate, 16000);
-        QVERIFY2(wav->samples.size() > 16000 / 2, qPrintable(QString::number(wav->samples.size())));
-        QVERIFY2(rms(wav->samples) > 500, qPrintable(QString::number(rms(wav->samples))));
+        const Pcm16 wav = wav::decode(file);
+        QCOMPARE(wav.channels, 1);
+        QCOMPARE(wav.sampleRate, 16000);
+        QVERIFY2(wav.samples.size() > 16000 / 2, qPrintable(QString::number(wav.samples.size())));
+        QVERIFY2(rms(wav.samples) > 500, qPrintable(QString::number(rms(wav.samples))));
     }
 
 private slots:
@@ -178,11 +177,10 @@ private slots:
         QVERIFY(outcome.success);
         QCOMPARE(outcome.text, QString());
         QCOMPARE(outcome.recognised, QString());
-        const std::optional<Pcm16> wav = wav::decode(outcome.speech);
-        QVERIFY(wav);
-        QCOMPARE(wav->sampleRate, 16000);
-        QCOMPARE(wav->channels, 1);
-        QCOMPARE(wav->samples.size(), 0);
+        const Pcm16 wav = wav::decode(outcome.speech);
+        QCOMPARE(wav.sampleRate, 16000);
+        QCOMPARE(wav.channels, 1);
+        QCOMPARE(wav.samples.size(), 0);
     }
 
     void recognisesSpeechClosely_data() {
@@ -230,8 +228,7 @@ private slots:
         // The first capture after the sound server starts can come back short.
         soundcheck::recordMicrophone(platform, speech);
         const QByteArray recording = soundcheck::recordMicrophone(platform, speech);
-        QString error;
-        QVERIFY2(oggopus::decode(recording, &error), qPrintable(error + ": " + recording.left(40)));
+        QVERIFY(!oggopus::decode(recording).samples.isEmpty());
 
         const Outcome outcome =
             translate(recording, QStringLiteral("English"), QStringLiteral("English"));

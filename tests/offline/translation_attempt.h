@@ -10,7 +10,7 @@
 inline QCoro::Task<QString> attempt(QCoro::Task<QString> translation) {
     try {
         co_return co_await std::move(translation);
-    } catch (const EngineError& error) {
-        co_return QStringLiteral("failed: ") + QString::fromStdString(error.what());
+    } catch (const Failure& error) {
+        co_return QStringLiteral("failed: ") + error.detail();
     }
 }

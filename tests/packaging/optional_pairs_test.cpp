@@ -21,8 +21,8 @@ QString routeFailure(const QString& target, const Modes& installed) {
     try {
         languageRoute(QStringLiteral("English"), target, installed);
         return {};
-    } catch (const EngineError& error) {
-        return QString::fromStdString(error.what());
+    } catch (const Failure& error) {
+        return error.detail();
     }
 }
 

@@ -183,10 +183,10 @@ private slots:
 
     void refusedMicrophoneIsLoggedEveryPassAndDevicesStillCome() {
         TestPlatform platform;
-        platform.microphoneError = AudioError("NotAllowedError", "Permission denied");
+        platform.microphoneError = Failure(Cause::DeviceRefused, "Permission denied");
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
         Rig rig(platform, stored({}, "hp"));
-        const QRegularExpression refused("^Error accessing microphone\\. .*Permission denied");
+        const QRegularExpression refused("^Error accessing microphone: Permission denied");
         QTest::ignoreMessage(QtCriticalMsg, refused);
         QTest::ignoreMessage(QtCriticalMsg, refused);
         rig.routing.start();
@@ -290,8 +290,8 @@ private slots:
             << false << "hp" << QtWarningMsg
             << "^Your browser does not support output device selection\\.$";
         QTest::newRow("device gone") << true << "gone" << QtCriticalMsg
-                                     << "^Error setting the audio output device: "
-                                        "\\{\"message\":.*\"name\":\"NotFoundError\"\\}$";
+                                     << "^Error setting the audio output device: No playback "
+                                        "device \"gone\"\\.$";
     }
 
     void monitorFailures() {

@@ -4,7 +4,7 @@
 // answers with what cannot be used or drops the connection, and languages the Space does not
 // offer.
 #include "background/detached_task.h"
-#include "service/service_error.h"
+#include "failure/failure.h"
 #include "service/translation_service.h"
 #include "tests/client/fixtures.h"
 #include "tests/client/test_server.h"
@@ -18,23 +18,22 @@
 using Stage = TranslationService::Stage;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(FailureCause)
-
 namespace {
 
 gradio::FileValue recording() {
     return {makeWav(16000, 1, 1600, [](int, int) { return qint16(0); }), "audio/wav", {}};
 }
 
-// The cause and the message of the failure a translation ends with.
-std::pair<FailureCause, QString> failureOf(TranslationService& service, const QString& from,
-                                           const QString& to) {
+// The cause and the detail of the failure a translation ends with; a translation that succeeds
+// fails the test.
+std::pair<Cause, QString> failureOf(TranslationService& service, const QString& from,
+                                    const QString& to) {
     try {
         await(service.translate(recording(), from, to), 30000);
-    } catch (const ServiceError& error) {
-        return {error.cause(), error.message()};
+    } catch (const Failure& error) {
+        return {error.cause(), error.detail()};
     }
-    return {FailureCause::Other, QStringLiteral("(translated)")};
+    throw std::runtime_error("the translation succeeded");
 }
 
 // A queue message of the 3.x protocol.
@@ -45,7 +44,7 @@ QJsonObject message(const QString& kind, QJsonObject fields = {}) {
 
 } // namespace
 
-class FailureCauseTest : public QObject {
+class CauseTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -59,23 +58,23 @@ private slots:
     // A Space the hub knows but whose own address does not answer: the hub's stage decides.
     void hubStageNamesTheCause_data() {
         QTest::addColumn<QString>("hubStage");
-        QTest::addColumn<FailureCause>("cause");
+        QTest::addColumn<Cause>("cause");
         QTest::addColumn<QList<Stage>>("stages");
-        QTest::newRow("paused") << "PAUSED" << FailureCause::Paused
+        QTest::newRow("paused") << "PAUSED" << Cause::Paused
                                 << QList<Stage>{Stage::Connecting, Stage::Failed};
-        QTest::newRow("runtime error") << "RUNTIME_ERROR" << FailureCause::Broken
-                                       << QList<Stage>{Stage::Connecting, Stage::Failed};
+        QTest::newRow("runtime error")
+            << "RUNTIME_ERROR" << Cause::Broken << QList<Stage>{Stage::Connecting, Stage::Failed};
         QTest::newRow("asleep past the limit")
-            << "SLEEPING" << FailureCause::WakeTimeout
+            << "SLEEPING" << Cause::WakeTimeout
             << QList<Stage>{Stage::Connecting, Stage::Waking, Stage::Failed};
         QTest::newRow("building past the limit")
-            << "BUILDING" << FailureCause::WakeTimeout
+            << "BUILDING" << Cause::WakeTimeout
             << QList<Stage>{Stage::Connecting, Stage::Building, Stage::Failed};
     }
 
     void hubStageNamesTheCause() {
         QFETCH(QString, hubStage);
-        QFETCH(FailureCause, cause);
+        QFETCH(Cause, cause);
         QFETCH(QList<Stage>, stages);
         TestServer silentSpace;
         TestServer hub;
@@ -104,7 +103,7 @@ private slots:
             TranslationService service(nullptr);
             service.setWakeLimit(300ms);
             service.setTarget({QStringLiteral("owner/demo"), nullptr, QString()});
-            QCOMPARE(failureOf(service, "English", "French").first, FailureCause::WakeTimeout);
+            QCOMPARE(failureOf(service, "English", "French").first, Cause::WakeTimeout);
         }
         finishBackgroundWork(3s);
         QCOMPARE(detachedTasksRunning(), 0);
@@ -118,23 +117,22 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<Steps>("queue"); // empty: jobs run over plain HTTP
         QTest::addColumn<QString>("from");
-        QTest::addColumn<FailureCause>("cause");
+        QTest::addColumn<Cause>("cause");
         QTest::addColumn<QString>("message"); // how the message starts
-        QTest::newRow("nothing listens")
-            << QByteArray("none") << Steps{} << "English" << FailureCause::Unreachable
-            << "Could not load this space.";
+        QTest::newRow("nothing listens") << QByteArray("none") << Steps{} << "English"
+                                         << Cause::Unreachable << "Could not load this space.";
         QTest::newRow("language not offered")
-            << QByteArray("ok") << Steps{} << "Klingon" << FailureCause::Unsupported
+            << QByteArray("ok") << Steps{} << "Klingon" << Cause::Unsupported
             << "This service does not translate from Klingon; choose another language in the "
                "settings.";
         QTest::newRow("the Space's own error over HTTP")
-            << QByteArray("error") << Steps{} << "English" << FailureCause::Server
+            << QByteArray("error") << Steps{} << "English" << Cause::Server
             << "CUDA out of memory.";
         QTest::newRow("an HTTP answer that is not JSON")
-            << QByteArray("not JSON") << Steps{} << "English" << FailureCause::Unusable
+            << QByteArray("not JSON") << Steps{} << "English" << Cause::Unusable
             << "The reply is not JSON";
         QTest::newRow("an answer without speech")
-            << QByteArray("no speech") << Steps{} << "English" << FailureCause::Unusable
+            << QByteArray("no speech") << Steps{} << "English" << Cause::Unusable
             << "Invalid response from Gradio.";
 
         const Steps start{TestServer::send(message("send_hash")), TestServer::expect(),
@@ -146,29 +144,28 @@ private slots:
         QTest::newRow("the Space's own error in the queue")
             << QByteArray("ok")
             << start + Steps{completed({{"error", "CUDA out of memory."}}), TestServer::hold()}
-            << "English" << FailureCause::Server << "CUDA out of memory.";
+            << "English" << Cause::Server << "CUDA out of memory.";
         QTest::newRow("an error without a word")
             << QByteArray("ok") << start + Steps{completed({}), TestServer::hold()} << "English"
-            << FailureCause::Unusable << "The job failed on the server without a message.";
+            << Cause::Unusable << "The job failed on the server without a message.";
         QTest::newRow("the queue turns the job away")
             << QByteArray("ok")
             << Steps{TestServer::send(message("queue_full", {{"success", false}})),
                      TestServer::hold()}
-            << "English" << FailureCause::QueueFull << "This application is too busy. Keep trying!";
+            << "English" << Cause::QueueFull << "This application is too busy. Keep trying!";
         QTest::newRow("the connection breaks")
             << QByteArray("ok") << start + Steps{TestServer::drop()} << "English"
-            << FailureCause::ConnectionLost << "Connection errored out.";
+            << Cause::ConnectionLost << "Connection errored out.";
         QTest::newRow("the queue closes before the end")
             << QByteArray("ok") << start + Steps{TestServer::close()} << "English"
-            << FailureCause::ConnectionLost
-            << "The queue closed the connection before the job completed.";
+            << Cause::ConnectionLost << "The queue closed the connection before the job completed.";
     }
 
     void spaceAnswersNamesTheCause() {
         QFETCH(QByteArray, answer);
         QFETCH(QList<TestServer::Step>, queue);
         QFETCH(QString, from);
-        QFETCH(FailureCause, cause);
+        QFETCH(Cause, cause);
         QFETCH(QString, message);
         TestServer space;
         scripted_spaces::serveEndpoint(space, "/s2st", 3, QJsonArray{"English"},
@@ -198,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FailureCauseTest)
+QTEST_MAIN(CauseTest)
 #include "failure_cause_test.moc"

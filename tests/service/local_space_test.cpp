@@ -1,8 +1,8 @@
 // The app's own local Space: started when first needed, with a fresh secret each time, started
 // again after it is killed (also in the middle of a job, which then says so), failures to start
 // said in words, and gone when the app quits or is killed.
+#include "failure/failure.h"
 #include "service/local_space.h"
-#include "service/service_error.h"
 #include "service/translation_service.h"
 #include "tests/client/fixtures.h"
 #include "tests/space/audio_fixture.h"
@@ -181,7 +181,8 @@ private slots:
         EngineHolder holder(await(space.address()), space.secret());
         QVERIFY(holder.holds());
 
-        std::optional<FailureCause> cause;
+        std::optional<Cause> cause;
+        bool translated = false;
         // Named, so that what the coroutine refers to outlives it.
         const auto run = [&]() -> QCoro::Task<> {
             const gradio::FileValue file = tone();
@@ -189,8 +190,8 @@ private slots:
             const QString to = QStringLiteral("Spanish");
             try {
                 co_await service.translate(file, from, to);
-                cause = FailureCause::Other;
-            } catch (const ServiceError& error) {
+                translated = true;
+            } catch (const Failure& error) {
                 cause = error.cause();
             }
         };
@@ -198,9 +199,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(service.stage(), TranslationService::Stage::Queued, 10000);
         const qint64 ended = space.processId();
         ::kill(pid_t(ended), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(cause, 10000);
-        QCOMPARE(*cause, FailureCause::EngineStopped);
-        QCOMPARE(service.failureCause(), FailureCause::EngineStopped);
+        QTRY_VERIFY_WITH_TIMEOUT(cause || translated, 10000);
+        QCOMPARE(cause, Cause::EngineStopped);
+        QCOMPARE(service.failureCause(), Cause::EngineStopped);
         QTRY_VERIFY_WITH_TIMEOUT(space.isRunning(), 10000);
         QVERIFY(space.processId() != ended);
         QVERIFY(!await(service.translate(tone(), "English", "Spanish")).speech.isEmpty());
@@ -226,9 +227,9 @@ private slots:
         try {
             await(space.address());
             QFAIL("the Space started");
-        } catch (const ServiceError& error) {
-            QVERIFY2(error.message().startsWith(said), qPrintable(error.message()));
-            QCOMPARE(error.cause(), FailureCause::EngineFailed);
+        } catch (const Failure& error) {
+            QVERIFY2(error.detail().startsWith(said), qPrintable(error.detail()));
+            QCOMPARE(error.cause(), Cause::EngineFailed);
         }
         QVERIFY(!space.isRunning());
     }

@@ -1,8 +1,8 @@
 // The translation service against real Spaces on loopback: the local Space (echo engine) seen
 // through a relay that notes every request, and scripted servers for the shapes and answers the
 // local Space does not give.
+#include "failure/failure.h"
 #include "service/local_space.h"
-#include "service/service_error.h"
 #include "service/service_settings.h"
 #include "service/speech_endpoint.h"
 #include "service/translation_service.h"
@@ -53,8 +53,8 @@ QString failureOf(TranslationService& service, const QString& from = "English",
                   const QString& to = "French") {
     try {
         await(service.translate(recording(), from, to));
-    } catch (const ServiceError& error) {
-        return error.message();
+    } catch (const Failure& error) {
+        return error.detail();
     }
     return {};
 }
@@ -112,10 +112,10 @@ private slots:
         try {
             await(service.translate({QByteArray(), "audio/wav", {}}, "English", "French"));
             QFAIL("an empty recording was translated");
-        } catch (const ServiceError& error) {
-            QVERIFY(!error.message().isEmpty());
+        } catch (const Failure& error) {
+            QVERIFY(!error.detail().isEmpty());
             QCOMPARE(service.stage(), Stage::Failed);
-            QCOMPARE(service.message(), error.message());
+            QCOMPARE(service.message(), error.detail());
         }
         QVERIFY(!service.isConnected());
         QCOMPARE(failureOf(service), QString());
@@ -400,10 +400,9 @@ private slots:
             try {
                 co_await service.translate(file, from, to);
                 outcome = "translated";
-            } catch (const TranslationCancelled&) {
-                outcome = "cancelled";
-            } catch (const ServiceError& error) {
-                outcome = error.message();
+            } catch (const Failure& error) {
+                outcome = error.cause() == Cause::Cancelled ? QStringLiteral("cancelled")
+                                                            : error.detail();
             }
             ended = true;
         };
@@ -484,10 +483,10 @@ private slots:
             QCOMPARE(translation.speech, speech);
             QCOMPARE(translation.text, text);
             QCOMPARE(translation.recognised, recognised);
-        } catch (const ServiceError& error) {
-            QVERIFY2(speech.isEmpty(), qPrintable(error.message()));
-            QCOMPARE(error.message(), "Invalid response from Gradio.");
-            QCOMPARE(error.cause(), FailureCause::Unusable);
+        } catch (const Failure& error) {
+            QVERIFY2(speech.isEmpty(), qPrintable(error.detail()));
+            QCOMPARE(error.detail(), "Invalid response from Gradio.");
+            QCOMPARE(error.cause(), Cause::Unusable);
         }
     }
 

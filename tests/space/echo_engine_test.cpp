@@ -44,8 +44,8 @@ QCoro::Task<Echoed> attempt(QByteArray audio) {
     Echoed echoed;
     try {
         echoed.result = co_await engine.translate(std::move(request));
-    } catch (const EngineError& error) {
-        echoed.error = QString::fromStdString(error.what());
+    } catch (const Failure& error) {
+        echoed.error = error.detail();
     }
     co_return echoed;
 }
@@ -87,11 +87,10 @@ private slots:
         QCOMPARE(echoed.error, std::nullopt);
         const EngineResult& result = echoed.result;
 
-        const std::optional<Pcm16> output = wav::decode(result.audioWav);
-        QVERIFY(output);
-        QCOMPARE(output->channels, 1);
-        QCOMPARE(output->sampleRate, 16000);
-        QCOMPARE(output->samples, expected);
+        const Pcm16 output = wav::decode(result.audioWav);
+        QCOMPARE(output.channels, 1);
+        QCOMPARE(output.sampleRate, 16000);
+        QCOMPARE(output.samples, expected);
         QVERIFY(result.text.isEmpty());
     }
 
@@ -113,15 +112,14 @@ private slots:
         QFETCH(int, level);
         const Echoed echoed = echo(input);
         QCOMPARE(echoed.error, std::nullopt);
-        const std::optional<Pcm16> output = wav::decode(echoed.result.audioWav);
-        QVERIFY(output);
-        QCOMPARE(output->channels, 1);
-        QCOMPARE(output->sampleRate, 16000);
-        QCOMPARE(output->samples.size(), samples);
+        const Pcm16 output = wav::decode(echoed.result.audioWav);
+        QCOMPARE(output.channels, 1);
+        QCOMPARE(output.sampleRate, 16000);
+        QCOMPARE(output.samples.size(), samples);
         // Away from the ends, where the filter sees past the recording.
         for (qsizetype i = samples / 4; i < samples * 3 / 4; ++i)
-            QVERIFY2(std::abs(output->samples[i] - level) <= level / 100,
-                     qPrintable(QString::number(output->samples[i])));
+            QVERIFY2(std::abs(output.samples[i] - level) <= level / 100,
+                     qPrintable(QString::number(output.samples[i])));
     }
 
     void keepsTheSoundOfSpeech() {
@@ -131,7 +129,7 @@ private slots:
             return qint16(std::lround(8000 * std::sin(2 * M_PI * 440 * f / 44100.0)));
         });
 
-        const Pcm16 output = wav::decode(echo(input).result.audioWav).value_or(Pcm16{});
+        const Pcm16 output = wav::decode(echo(input).result.audioWav);
 
         QVERIFY(std::abs(output.samples.size() - 8000) <= 1);
         int crossings = 0;

@@ -85,8 +85,13 @@ void SpaceRelay::keepFiles(const QByteArray& contentType, const QByteArray& body
     const auto boundary = multipart::boundary(contentType);
     if (!boundary)
         return;
-    for (const multipart::Part& part :
-         multipart::split(body, *boundary, nullptr).value_or(QList<multipart::Part>{}))
+    QList<multipart::Part> parts;
+    try {
+        parts = multipart::split(body, *boundary);
+    } catch (const Failure&) {
+        return;
+    }
+    for (const multipart::Part& part : std::as_const(parts))
         if (part.name == QLatin1String("files")) {
             m_files.append(part.data);
             m_types.append(part.contentType);

@@ -82,12 +82,11 @@ void checkEchoedSpeech(SpaceProcess& space, const QJsonValue& output) {
     const HttpReply file = space.get("/file=" + path);
     QCOMPARE(file.status, 200);
     QCOMPARE(file.contentType, QByteArray("audio/wav"));
-    const std::optional<Pcm16> wav = wav::decode(file.body);
-    QVERIFY(wav);
-    QCOMPARE(wav->channels, 1);
-    QCOMPARE(wav->sampleRate, 16000);
-    QCOMPARE(wav->samples.size(), 1600); // the 0.1 s of the recording
-    const auto [low, high] = std::minmax_element(wav->samples.begin(), wav->samples.end());
+    const Pcm16 wav = wav::decode(file.body);
+    QCOMPARE(wav.channels, 1);
+    QCOMPARE(wav.sampleRate, 16000);
+    QCOMPARE(wav.samples.size(), 1600); // the 0.1 s of the recording
+    const auto [low, high] = std::minmax_element(wav.samples.begin(), wav.samples.end());
     QVERIFY(*high > 5900 && *low < -5900);
 }
 
@@ -277,13 +276,11 @@ private slots:
         }
         QCOMPARE(reply.status, 200);
         const QString path = reply.json()["data"][0]["name"].toString();
-        const std::optional<Pcm16> echoed = wav::decode(space.get("/file=" + path).body);
-        QVERIFY(echoed);
-        const qsizetype samples = echoed->samples.size();
+        const Pcm16 echoed = wav::decode(space.get("/file=" + path).body);
+        const qsizetype samples = echoed.samples.size();
         QVERIFY2(samples >= shortest - 1 && samples <= longest + 1,
                  qPrintable(QString::number(samples)));
-        const auto [low, high] =
-            std::minmax_element(echoed->samples.begin(), echoed->samples.end());
+        const auto [low, high] = std::minmax_element(echoed.samples.begin(), echoed.samples.end());
         QVERIFY(*high > 5000 && *low < -5000);
     }
 

@@ -169,12 +169,10 @@ private slots:
         QCOMPARE(files[0], files[1]);
         QCOMPARE(m_uploads->uploadedTypes(), QList<QByteArray>(2, "audio/ogg"));
         QCOMPARE(m_uploads->uploadedNames(), QStringList(2, "recording.ogg"));
-        const std::optional<Pcm16> speech = oggopus::decode(files[0]);
-        QVERIFY(speech);
-        const double seconds = speech->seconds();
+        const Pcm16 speech = oggopus::decode(files[0]);
+        const double seconds = speech.seconds();
         QVERIFY2(seconds > 1.5 && seconds < 10.0, QByteArray::number(seconds).constData());
-        QVERIFY2(rms(speech->samples) > heard,
-                 QByteArray::number(rms(speech->samples)).constData());
+        QVERIFY2(rms(speech.samples) > heard, QByteArray::number(rms(speech.samples)).constData());
     }
 
     // A Space in the shape of the second SeamlessM4T Space ("/s2st" on a Gradio 5 server), chosen
@@ -209,7 +207,7 @@ private slots:
         QVERIFY2(onSpeakers > heard, levels.constData());
         QVERIFY2(onHeadphones < heard, levels.constData());
         const QStringList warnings =
-            console.lines().filter(QStringLiteral("warning: Error setting output device: {"));
+            console.lines().filter(QStringLiteral("warning: Error setting output device: "));
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().contains("zarnu_unplugged"), qPrintable(warnings.first()));
         QCOMPARE(console.lines().filter(QStringLiteral("error:")), QStringList());

@@ -113,22 +113,22 @@ private slots:
 
     void microphoneOrRecorderFailureStaysIdle_data() {
         QTest::addColumn<bool>("microphone");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<Cause>("error");
         QTest::addColumn<QStringList>("operations");
-        QTest::newRow("no microphone") << true << "NotFoundError" << QStringList{"capture refused"};
+        QTest::newRow("no microphone") << true << Cause::NoDevice << QStringList{"capture refused"};
         QTest::newRow("access refused")
-            << true << "NotAllowedError" << QStringList{"capture refused"};
+            << true << Cause::DeviceRefused << QStringList{"capture refused"};
         QTest::newRow("no recorder")
-            << false << "NotSupportedError"
+            << false << Cause::DeviceFailed
             << QStringList{"capture opened", "recorder refused", "capture released"};
     }
 
     void microphoneOrRecorderFailureStaysIdle() {
         QFETCH(bool, microphone);
-        QFETCH(QString, error);
+        QFETCH(Cause, error);
         QFETCH(QStringList, operations);
         (microphone ? platform->microphoneError : platform->recorderError) =
-            AudioError(error, QStringLiteral("Refused."));
+            Failure(error, QStringLiteral("Refused."));
         screen->press();
         QTRY_VERIFY(nothingRunning());
         QCOMPARE(shown(), "idle/primary/Record");
@@ -306,11 +306,10 @@ private slots:
         platform->clearLog();
         QVERIFY(recordAndStop());
         QTRY_COMPARE(service->waiting(), 1);
-        service->fail("This Space cannot translate English to German.");
+        service->fail("CUDA out of memory.", Cause::Server);
         QTRY_COMPARE(shown(), "idle/primary/Record");
-        QCOMPARE(console->lines(), QStringList{"error: Error occurred: This Space cannot translate "
-                                               "English to German."});
-        QCOMPARE(screen->statusText(), "This Space cannot translate English to German.");
+        QCOMPARE(console->lines(), QStringList{"error: Error occurred: CUDA out of memory."});
+        QCOMPARE(screen->statusText(), "The Space reported an error: CUDA out of memory.");
         QCOMPARE(screen->resultLocation(), first);
         QVERIFY(screen->hasPlayer());
         QCOMPARE(playerLines(*platform), QStringList());
@@ -360,25 +359,11 @@ private slots:
         QCOMPARE(screen->statusText(), QString());
     }
 
-    void unreadableRecordingIsNotSent_data() {
-        QTest::addColumn<bool>("throws");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("no success") << false
-                                    << "error: Error converting URL to Blob: Failed to fetch the "
-                                       "audio. Status: Not Found";
-        QTest::newRow("read fails")
-            << true << "error: Error converting URL to Blob: NotReadableError: Gone.";
-    }
-
     void unreadableRecordingIsNotSent() {
-        QFETCH(bool, throws);
-        QFETCH(QString, logged);
-        if (throws)
-            platform->readError = AudioError("NotReadableError", "Gone.");
-        else
-            platform->readStatus = QStringLiteral("Not Found");
+        platform->readError = Failure(Cause::DeviceFailed, QStringLiteral("Gone."));
         QVERIFY(recordAndStop());
-        QTRY_COMPARE(console->lines(), QStringList{logged});
+        QTRY_COMPARE(screen->statusText(),
+                     "The recording could not be read back; please record again.");
         QTRY_COMPARE(shown(), "idle/primary/Record");
         QCOMPARE(service->requests.size(), 0);
         QVERIFY(!screen->hasPlayer());

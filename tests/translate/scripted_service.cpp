@@ -11,9 +11,9 @@ QCoro::Task<Translation> ScriptedService::translate(gradio::FileValue recording,
         co_await qCoro(this, &ScriptedService::settled);
     --m_waiting;
     const Outcome outcome = m_outcomes.takeFirst();
-    if (const auto* failure = std::get_if<ServiceError>(&outcome))
+    if (const auto* failure = std::get_if<Failure>(&outcome))
         throw *failure;
     if (std::holds_alternative<Cancelled>(outcome))
-        throw TranslationCancelled();
+        throw Failure(Cause::Cancelled, QStringLiteral("The translation was cancelled."));
     co_return std::get<Translation>(outcome);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/service_error.h"
+#include "failure/failure.h"
 #include "service/translation_service.h"
 
 #include <QList>
@@ -33,10 +33,8 @@ public:
     void answer(const QString& speech, const QString& text = {}, const QString& recognised = {}) {
         settle(Translation{speech, text, recognised});
     }
-    // Ends the oldest waiting request with a failure reading `message`.
-    void fail(const QString& message, FailureCause cause = FailureCause::Other) {
-        settle(ServiceError(message, cause));
-    }
+    // Ends the oldest waiting request with a failure of this cause and detail.
+    void fail(const QString& detail, Cause cause) { settle(Failure(cause, detail)); }
     // Ends the oldest waiting request as cancelled.
     void cancelled() { settle(Cancelled{}); }
     void cancel() override {
@@ -55,7 +53,7 @@ signals:
 
 private:
     struct Cancelled {};
-    using Outcome = std::variant<Translation, ServiceError, Cancelled>;
+    using Outcome = std::variant<Translation, Failure, Cancelled>;
 
     void settle(Outcome outcome) {
         m_outcomes.append(std::move(outcome));

@@ -19,20 +19,19 @@ namespace {
 
 const QString first = QStringLiteral("http://127.0.0.1:7860/file=/tmp/first.wav");
 
-FailureCause causeNamed(const QString& name) {
-    static const QHash<QString, FailureCause> causes{
-        {"Other", FailureCause::Other},
-        {"Unreachable", FailureCause::Unreachable},
-        {"Paused", FailureCause::Paused},
-        {"Broken", FailureCause::Broken},
-        {"QueueFull", FailureCause::QueueFull},
-        {"Unsupported", FailureCause::Unsupported},
-        {"WakeTimeout", FailureCause::WakeTimeout},
-        {"Server", FailureCause::Server},
-        {"ConnectionLost", FailureCause::ConnectionLost},
-        {"Unusable", FailureCause::Unusable},
-        {"EngineStopped", FailureCause::EngineStopped},
-        {"EngineFailed", FailureCause::EngineFailed}};
+Cause causeNamed(const QString& name) {
+    static const QHash<QString, Cause> causes{{"NoSpeechTranslation", Cause::NoSpeechTranslation},
+                                              {"Unreachable", Cause::Unreachable},
+                                              {"Paused", Cause::Paused},
+                                              {"Broken", Cause::Broken},
+                                              {"QueueFull", Cause::QueueFull},
+                                              {"Unsupported", Cause::Unsupported},
+                                              {"WakeTimeout", Cause::WakeTimeout},
+                                              {"Server", Cause::Server},
+                                              {"ConnectionLost", Cause::ConnectionLost},
+                                              {"Unusable", Cause::Unusable},
+                                              {"EngineStopped", Cause::EngineStopped},
+                                              {"EngineFailed", Cause::EngineFailed}};
     return causes.value(name);
 }
 
@@ -222,8 +221,7 @@ private slots:
         failure("answer not usable", "fail Unusable The reply is not JSON: illegal value.",
                 "The Space gave an answer Zarnu cannot use; press the button to try again or "
                 "choose another service in Settings.");
-        failure("the service's own words",
-                "fail Other This Space offers no speech-to-speech translation.",
+        failure("no speech translation", "fail NoSpeechTranslation The API has no /s2st endpoint.",
                 "This Space offers no speech-to-speech translation.");
     }
 
@@ -293,13 +291,12 @@ private slots:
     }
 
     // Whatever the client or the network said, only the cause's own sentence reaches the line:
-    // the reason is quoted only as the Space's own words or as the service's own sentence.
+    // the detail is quoted only as the Space's own words. Every cause of the list, first to last.
     void transportTextNeverReachesTheLine_data() {
         QTest::addColumn<int>("cause");
         QTest::addColumn<bool>("onThisComputer");
-        for (int cause = int(FailureCause::Unreachable); cause <= int(FailureCause::EngineFailed);
-             ++cause) {
-            if (FailureCause(cause) == FailureCause::Server)
+        for (int cause = int(Cause::Cancelled); cause <= int(Cause::Refused); ++cause) {
+            if (Cause(cause) == Cause::Server)
                 continue;
             QTest::addRow("cause %d, hosted", cause) << cause << false;
             QTest::addRow("cause %d, on this computer", cause) << cause << true;
@@ -312,7 +309,7 @@ private slots:
         const QStringList reasons{"Connection errored out.", "Host foo not found",
                                   "Invalid URL: http://foo", "The upload failed with status 413"};
         for (const QString& reason : reasons) {
-            const QString sentence = statustext::failure(FailureCause(cause), reason, "English",
+            const QString sentence = statustext::failure(Failure(Cause(cause), reason), "English",
                                                          "Klingon", onThisComputer);
             QVERIFY2(!sentence.contains(reason), qPrintable(sentence));
             QVERIFY2(sentence.endsWith('.') && sentence.front().isUpper(), qPrintable(sentence));
@@ -321,27 +318,27 @@ private slots:
 
     void microphoneFailureSaysWhy_data() {
         QTest::addColumn<bool>("microphone");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<Cause>("error");
         QTest::addColumn<QString>("sentence");
         QTest::newRow("no microphone")
-            << true << "NotFoundError"
+            << true << Cause::NoDevice
             << "No microphone was found; plug one in and press the button again.";
         QTest::newRow("refused")
-            << true << "NotAllowedError"
+            << true << Cause::DeviceRefused
             << "The microphone was refused to Zarnu; allow it in the system's privacy settings "
                "and press the button again.";
         QTest::newRow("no recorder")
-            << false << "NotSupportedError"
+            << false << Cause::DeviceFailed
             << "The microphone could not record (Refused.); check it in the system's sound "
                "settings.";
     }
 
     void microphoneFailureSaysWhy() {
         QFETCH(bool, microphone);
-        QFETCH(QString, error);
+        QFETCH(Cause, error);
         QFETCH(QString, sentence);
         (microphone ? platform->microphoneError : platform->recorderError) =
-            AudioError(error, QStringLiteral("Refused."));
+            Failure(error, QStringLiteral("Refused."));
         screen->press();
         QTRY_COMPARE(screen->statusText(), sentence);
         QCOMPARE(screen->visibleState(), "idle");

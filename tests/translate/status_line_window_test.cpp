@@ -149,8 +149,7 @@ private slots:
         QTRY_VERIFY(wordsShown("0:00"));
         clickOn(item(QStringLiteral("recordButton")));
         QTRY_COMPARE(service.waiting(), 1);
-        service.fail(QStringLiteral("This space has been paused by the author."),
-                     FailureCause::Paused);
+        service.fail(QStringLiteral("This space has been paused by the author."), Cause::Paused);
         QTRY_VERIFY(wordsShown("The Space has been paused by its owner; choose another service "
                                "in Settings."));
         QVERIFY(shownWithInk("failure") > 100);

@@ -10,10 +10,9 @@
 
 namespace {
 const QString source = QStringLiteral("http://127.0.0.1:7860/file=/tmp/a.wav");
-// The warning for a device that is not there, with the error as JSON.
+// The warning for a device that is not there.
 const QString missingWarning =
-    QStringLiteral("warning: Error setting output device: {\"message\":\"No playback device "
-                   "\\\"unplugged\\\".\",\"name\":\"NotFoundError\"}");
+    QStringLiteral("warning: Error setting output device: No playback device \"unplugged\".");
 } // namespace
 
 class TranslatedAudioPlayerTest : public QObject {

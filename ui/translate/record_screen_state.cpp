@@ -4,8 +4,8 @@
 #include "audio/translated_audio_player.h"
 #include "background/detached_task.h"
 #include "client/file_value.h"
+#include "failure/failure.h"
 #include "preferences/preferences.h"
-#include "service/service_error.h"
 #include "service/translation_service.h"
 #include "ui/program/engine_parts.h"
 #include "ui/translate/status_text.h"
@@ -21,16 +21,11 @@ namespace {
 
 // The recording behind a local locator, or nothing (with the reason logged).
 QCoro::Task<std::optional<AudioBlob>> readBack(AudioPlatform& platform, QString locator) {
-    QString failure;
     try {
-        const LocatorResponse response = co_await platform.readLocator(locator);
-        if (response.ok)
-            co_return response.body;
-        failure = QStringLiteral("Failed to fetch the audio. Status: ") + response.statusText;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        co_return co_await platform.readLocator(locator);
+    } catch (const Failure& failure) {
+        qCritical().noquote() << "The recording could not be read back:" << failure.detail();
     }
-    qCritical().noquote() << "Error converting URL to Blob:" << failure;
     co_return std::nullopt;
 }
 
@@ -163,12 +158,12 @@ QCoro::Task<void> RecordScreenState::startRecording() {
     m_opening = true;
     showFailure(QString());
     std::shared_ptr<AudioCapture> capture;
-    std::optional<AudioError> refused;
+    std::optional<Failure> refused;
     // Named: GCC 12 mishandles temporaries inside the awaited expression.
     const QString microphone = m_preferences->microphone();
     try {
         capture = co_await platform.openCapture(microphone);
-    } catch (const AudioError& error) {
+    } catch (const Failure& error) {
         // No microphone or no access: the screen stays idle and says why.
         refused = error;
     }
@@ -183,13 +178,12 @@ QCoro::Task<void> RecordScreenState::startRecording() {
         co_return;
     }
     if (capture->fellBack())
-        showFailure(QStringLiteral(
-            "The chosen microphone is not connected; recording from the system default."));
+        showFailure(statustext::microphoneFellBack());
 
     std::unique_ptr<AudioRecorder> recorder;
     try {
         recorder = platform.createRecorder(capture);
-    } catch (const AudioError& error) {
+    } catch (const Failure& error) {
         capture->release();
         showFailure(statustext::microphone(error));
         co_return;
@@ -271,19 +265,20 @@ QCoro::Task<void> RecordScreenState::translate(QString locator) {
             throw std::runtime_error("Invalid audio URL.");
         const std::optional<AudioBlob> recording = co_await readBack(platform, locator);
         if (!recording)
-            failure = QStringLiteral("The recording could not be read back; please record again.");
+            failure = statustext::recordingUnreadable();
         // A cancel while the recording was read back ends the request before it is sent.
         else if (service && self && !self->m_cancelRequested) {
             const gradio::FileValue file{recording->bytes, recording->mediaType,
                                          QLatin1String(AudioRecorder::fileName)};
             translation = co_await service->translate(file, from, to);
         }
-    } catch (const TranslationCancelled&) {
-        // Asked for by the user: nothing went wrong.
-        cancelled = true;
-    } catch (const ServiceError& error) {
-        qCritical().noquote() << "Error occurred:" << error.message();
-        failure = statustext::failure(error.cause(), error.message(), from, to, onThisComputer);
+    } catch (const Failure& error) {
+        // A cancel was asked for by the user: nothing went wrong.
+        cancelled = error.cause() == Cause::Cancelled;
+        if (!cancelled) {
+            qCritical().noquote() << "Error occurred:" << error.detail();
+            failure = statustext::failure(error, from, to, onThisComputer);
+        }
     } catch (const std::exception& error) {
         qCritical().noquote() << "Error occurred:" << QString::fromUtf8(error.what());
         failure = statustext::unexpectedFailure();

@@ -1,6 +1,6 @@
 #include "ui/translate/status_text.h"
 
-#include "audio/audio_error.h"
+#include "client/client.h"
 
 #include <cmath>
 
@@ -71,56 +71,74 @@ QString progress(TranslationService::Stage stage, const QString& hubStage, int p
     }
 }
 
-QString failure(FailureCause cause, const QString& reason, const QString& from, const QString& to,
+QString failure(const Failure& failure, const QString& from, const QString& to,
                 bool onThisComputer) {
-    switch (cause) {
-    case FailureCause::Unreachable:
+    switch (failure.cause()) {
+    case Cause::Cancelled:
+        return cancelled();
+    case Cause::Busy:
+        return QStringLiteral("A translation is already under way.");
+    case Cause::NothingChosen:
+        return QStringLiteral("No Space is chosen: type its address under \"Other Space…\" in "
+                              "the settings.");
+    case Cause::Undescribed:
+        return QStringLiteral("This Space did not describe its API, so it cannot be asked to "
+                              "translate.");
+    case Cause::NoSpeechTranslation:
+        return QStringLiteral("This Space offers no speech-to-speech translation.");
+    case Cause::Unreachable:
         return onThisComputer
                    ? QStringLiteral("The translator on this computer could not be reached; press "
                                     "the button to try again.")
                    : QStringLiteral("The Space could not be reached; check the network connection "
                                     "or choose another service in Settings.");
-    case FailureCause::Paused:
+    case Cause::Paused:
         return QStringLiteral(
             "The Space has been paused by its owner; choose another service in Settings.");
-    case FailureCause::Broken:
+    case Cause::Broken:
         return QStringLiteral("The Space is broken and cannot translate; choose another service "
                               "in Settings.");
-    case FailureCause::QueueFull:
+    case Cause::QueueFull:
         return QStringLiteral("The Space is too busy right now; try again in a moment.");
-    case FailureCause::Unsupported:
+    case Cause::Unsupported:
         return QStringLiteral("This service does not translate %1 into %2; choose other "
                               "languages or another service in Settings.")
             .arg(from, to);
-    case FailureCause::WakeTimeout:
-        return QStringLiteral("The Space did not wake up within 5 minutes; try again later or "
-                              "choose another service in Settings.");
-    case FailureCause::Server:
+    case Cause::WakeTimeout:
+        return QStringLiteral("The Space did not wake up within %1 minutes; try again later or "
+                              "choose another service in Settings.")
+            .arg(gradio::defaultWakeLimit.count());
+    case Cause::Server:
         return (onThisComputer ? QStringLiteral("The translator on this computer reported an "
                                                 "error: ")
                                : QStringLiteral("The Space reported an error: ")) +
-               reason;
-    case FailureCause::ConnectionLost:
+               failure.detail();
+    case Cause::ConnectionLost:
         return onThisComputer ? QStringLiteral("The connection to the translator on this computer "
                                                "was lost; press the button to try again.")
                               : QStringLiteral("The connection to the Space was lost; press the "
                                                "button to try again.");
-    case FailureCause::Unusable:
+    case Cause::Unusable:
         return onThisComputer
                    ? QStringLiteral("The translator on this computer gave an answer Zarnu cannot "
                                     "use; press the button to try again.")
                    : QStringLiteral("The Space gave an answer Zarnu cannot use; press the button "
                                     "to try again or choose another service in Settings.");
-    case FailureCause::EngineStopped:
+    case Cause::EngineStopped:
         return QStringLiteral("The translator on this computer stopped; it has been restarted. "
                               "Press the button to try again.");
-    case FailureCause::EngineFailed:
+    case Cause::EngineFailed:
         return QStringLiteral("The translator on this computer could not start; press the button "
                               "to try again or choose another service in Settings.");
-    case FailureCause::Other:
+    case Cause::Internal:
+    case Cause::NoDevice:
+    case Cause::DeviceRefused:
+    case Cause::DeviceFailed:
+    case Cause::NotStored:
+    case Cause::Refused:
         break;
     }
-    return reason;
+    return unexpectedFailure();
 }
 
 QString cancelled() {
@@ -131,15 +149,24 @@ QString unexpectedFailure() {
     return QStringLiteral("The translation failed unexpectedly; press the button to try again.");
 }
 
-QString microphone(const AudioError& error) {
-    if (error.name() == QLatin1String("NotFoundError"))
+QString microphone(const Failure& failure) {
+    if (failure.cause() == Cause::NoDevice)
         return QStringLiteral("No microphone was found; plug one in and press the button again.");
-    if (error.name() == QLatin1String("NotAllowedError"))
+    if (failure.cause() == Cause::DeviceRefused)
         return QStringLiteral("The microphone was refused to Zarnu; allow it in the system's "
                               "privacy settings and press the button again.");
     return QStringLiteral("The microphone could not record (%1); check it in the system's sound "
                           "settings.")
-        .arg(error.message());
+        .arg(failure.detail());
+}
+
+QString microphoneFellBack() {
+    return QStringLiteral(
+        "The chosen microphone is not connected; recording from the system default.");
+}
+
+QString recordingUnreadable() {
+    return QStringLiteral("The recording could not be read back; please record again.");
 }
 
 } // namespace statustext

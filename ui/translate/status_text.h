@@ -1,11 +1,9 @@
 #pragma once
 
-#include "service/service_error.h"
+#include "failure/failure.h"
 #include "service/translation_service.h"
 
 #include <QString>
-
-class AudioError;
 
 // The words of the record screen's status line, one function per situation.
 namespace statustext {
@@ -26,16 +24,20 @@ QString queue(int position, int size, double eta);
 // What the line says while a translation is under way, by the service's stage.
 QString progress(TranslationService::Stage stage, const QString& hubStage, int position, int size,
                  double eta);
-// One sentence naming why a translation failed and, where there is one, what to do. `reason` is
-// quoted only where the cause says it is the user's sentence or the Space's own words;
-// `onThisComputer`: the app's own translator did the work, not a hosted Space.
-QString failure(FailureCause cause, const QString& reason, const QString& from, const QString& to,
+// One sentence naming why a translation failed and, where there is one, what to do. The
+// failure's detail is quoted only where it is the Space's own words; `onThisComputer`: the app's
+// own translator did the work, not a hosted Space.
+QString failure(const Failure& failure, const QString& from, const QString& to,
                 bool onThisComputer);
 // What the line says once the user has cancelled a translation.
 QString cancelled();
 // What the line says when a translation ended in a way no cause names.
 QString unexpectedFailure();
 // One sentence naming why the microphone could not record.
-QString microphone(const AudioError& error);
+QString microphone(const Failure& failure);
+// What the line says when the chosen microphone is missing and the default records instead.
+QString microphoneFellBack();
+// What the line says when the recording could not be read back to be sent.
+QString recordingUnreadable();
 
 } // namespace statustext

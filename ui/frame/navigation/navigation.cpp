@@ -73,7 +73,7 @@ void Navigation::show(const QString& previousPlace) {
     }
 }
 
-void Navigation::fail(const Failure& failure) {
+void Navigation::fail(const ScreenFailure& failure) {
     // The first failure of a drawing step is the one shown; an enclosing loader that saw the
     // same script error reports it again, and that report is dropped.
     if (m_failure || m_failurePending)

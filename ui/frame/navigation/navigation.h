@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/frame/navigation/failure.h"
 #include "ui/frame/navigation/history.h"
+#include "ui/frame/navigation/screen_failure.h"
 
 #include <QHash>
 #include <QObject>
@@ -47,7 +47,7 @@ public:
 
     // Reports a failure while the frame or a screen was drawn: it is logged now, and the error
     // screen replaces the frame once the current drawing step has returned.
-    void fail(const Failure& failure);
+    void fail(const ScreenFailure& failure);
 
 signals:
     void placeChanged();
@@ -62,7 +62,7 @@ private:
     History m_history;
     QUrl m_screenUrl;
     QHash<QUrl, QQmlComponent*> m_components;
-    std::optional<Failure> m_failure;
+    std::optional<ScreenFailure> m_failure;
     // Counts changes of place, so that a failure reported for an earlier place is dropped.
     quint64 m_visit = 0;
     bool m_failurePending = false;

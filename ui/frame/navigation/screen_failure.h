@@ -4,7 +4,7 @@
 #include <QString>
 
 // A failure raised while a screen was drawn.
-struct Failure {
+struct ScreenFailure {
     // What the failure holds of its own, shown to the user as JSON; an error with nothing of its
     // own is the empty object. Undefined when there is no failure value at all.
     QJsonValue value;
