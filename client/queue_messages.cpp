@@ -38,8 +38,7 @@ void QueueMessages::handle(const QJsonObject& message) {
         m_job.statusUpdate({{"stage", "error"},
                             {"message", queueFullText()},
                             {"code", message.value("code")},
-                            {"success", message.value("success")}},
-                           true);
+                            {"success", message.value("success")}});
         m_close();
     } else if (kind == "estimation") {
         m_job.statusUpdate({{"stage", "pending"},
@@ -47,21 +46,18 @@ void QueueMessages::handle(const QJsonObject& message) {
                             {"size", message.value("queue_size")},
                             {"position", message.value("rank")},
                             {"eta", message.value("rank_eta")},
-                            {"success", message.value("success")}},
-                           true);
+                            {"success", message.value("success")}});
     } else if (kind == "progress") {
         m_job.statusUpdate({{"stage", "pending"},
                             {"code", message.value("code")},
                             {"progress_data", message.value("progress_data")},
-                            {"success", message.value("success")}},
-                           true);
+                            {"success", message.value("success")}});
     } else if (kind == "process_starts") {
         m_job.statusUpdate({{"stage", "pending"},
                             {"code", message.value("code")},
                             {"size", message.value("rank")},
                             {"position", 0},
-                            {"success", message.value("success")}},
-                           true);
+                            {"success", message.value("success")}});
     } else if (kind == "log") {
         m_job.emitEvent(
             {{"type", "log"}, {"log", message.value("log")}, {"level", message.value("level")}});
@@ -71,8 +67,7 @@ void QueueMessages::handle(const QJsonObject& message) {
         m_job.statusUpdate({{"stage", "error"},
                             {"message", output.value("error")},
                             {"code", message.value("code")},
-                            {"success", message.value("success")}},
-                           true);
+                            {"success", message.value("success")}});
         m_close();
     } else if (kind == "process_completed") {
         completed(message);
@@ -193,12 +188,10 @@ void QueueMessages::fail(const QString& message, bool broken) {
 }
 
 QJsonObject dataEvent(const JobContext& context, const QJsonArray& outputs) {
-    QJsonArray values = outputs;
-    if (context.normaliseFiles)
-        values =
-            normalise_outputs(values, context.endpointDescription,
-                              context.config.value("root").toString() + context.dialect.apiPrefix,
-                              context.config.value("root_url").toString());
+    const QJsonArray values =
+        normalise_outputs(outputs, context.endpointDescription,
+                          context.config.value("root").toString() + context.dialect.apiPrefix,
+                          context.config.value("root_url").toString());
     return {{"type", "data"}, {"data", values}};
 }
 

@@ -359,7 +359,7 @@ private slots:
         QJsonObject failure;
         const qint64 above = memoryAboveIdle([&] {
             try {
-                await(handle->predict("/run", {}, {}, [&dataEvents](gradio::Job& job) {
+                await(handle->predict("/run", {}, [&dataEvents](gradio::Job& job) {
                     job.on("data", [&dataEvents](const QJsonObject&) { ++dataEvents; });
                 }));
             } catch (const gradio::JobFailure& error) {
