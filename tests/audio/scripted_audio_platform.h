@@ -22,8 +22,6 @@ public:
     // Makes readLocator fail outright, or answer without success with this status text.
     std::optional<AudioError> readError;
     std::optional<QString> readStatus;
-    bool enumerationAvailable = true;
-    bool outputSelectionAvailable = true;
     QList<MediaDeviceInfo> devices;
 
     const QStringList& log() const { return m_log; }
@@ -43,7 +41,6 @@ public:
     std::unique_ptr<AudioRecorder>
     createRecorder(const std::shared_ptr<AudioCapture>& capture) override;
     QCoro::Task<LocatorResponse> readLocator(const QString& locator) override;
-    bool enumerationOffered() const override { return enumerationAvailable; }
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
     void watchDevices(std::function<void()> changed) override { m_devicesChanged = changed; }
     std::unique_ptr<AudioPlayer>
