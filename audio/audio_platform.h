@@ -75,7 +75,6 @@ class AudioPlayer : public QObject {
 public:
     // Drops what was playing and starts loading the new location from its start.
     virtual void setSource(const QString& location) = 0;
-    virtual bool outputSelectionOffered() const = 0;
     // Sends the sound to the device from now on, or to the default playback device for an empty
     // id; throws a Failure (NoDevice) when the device is not listed. The device in force stays when
     // it fails.
@@ -112,7 +111,6 @@ public:
     void releaseLocator(const QString& locator);
     int heldLocators() const { return int(m_locators.size()); }
 
-    virtual bool enumerationOffered() const = 0;
     virtual QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() = 0;
     // From now on, `changed` runs on the event loop whenever a playback device or microphone is
     // plugged in or out (replacing any earlier one). A platform that is not told never runs it.

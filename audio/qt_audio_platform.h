@@ -15,7 +15,6 @@ public:
     std::unique_ptr<AudioRecorder>
     createRecorder(const std::shared_ptr<AudioCapture>& capture) override;
 
-    bool enumerationOffered() const override { return true; }
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
     void watchDevices(std::function<void()> changed) override;
 

@@ -21,7 +21,6 @@ public:
     ~QtLocationPlayer() override;
 
     void setSource(const QString& location) override;
-    bool outputSelectionOffered() const override { return true; }
     QCoro::Task<void> setOutputDevice(const QString& deviceId) override;
     void play() override;
     // Silences the player and drops what it loaded; the next play() starts from the start.

@@ -17,7 +17,6 @@ public:
 
     // A stream player's source is its capture.
     void setSource(const QString&) override {}
-    bool outputSelectionOffered() const override { return true; }
     QCoro::Task<void> setOutputDevice(const QString& deviceId) override;
     void play() override;
     void stop() override;

@@ -24,7 +24,7 @@ void Routing::start() {
     connect(&m_preferences, &Preferences::microphoneChanged, this, &Routing::runPass);
     QPointer<Routing> self(this);
     m_platform.watchDevices([self] {
-        if (self && self->m_platform.enumerationOffered())
+        if (self)
             startDetached(self->listDevices(), QStringLiteral("Listing the devices failed"));
     });
     runPass();
@@ -43,8 +43,7 @@ void Routing::runPass() {
     if (!monitorDevice.isEmpty())
         startDetached(openMicrophone(pass, microphone, monitorDevice),
                       QStringLiteral("Opening the microphone failed"));
-    if (m_platform.enumerationOffered())
-        startDetached(listDevices(), QStringLiteral("Listing the devices failed"));
+    startDetached(listDevices(), QStringLiteral("Listing the devices failed"));
 }
 
 QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString microphone, QString monitorDevice) {
@@ -73,10 +72,6 @@ QCoro::Task<void> Routing::playStreamToDevice(std::shared_ptr<AudioCapture> stre
         player = m_platform.createStreamPlayer(stream);
     } catch (const Failure& failure) {
         qCritical().noquote() << "Error accessing microphone:" << failure.detail();
-        co_return;
-    }
-    if (!player->outputSelectionOffered()) {
-        qWarning().noquote() << "Your browser does not support output device selection.";
         co_return;
     }
     try {

@@ -10,7 +10,6 @@
 #include "client/status_poll.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 Q_LOGGING_CATEGORY(lcClient, "zarnu.client")
 
@@ -162,8 +161,7 @@ QCoro::Task<std::shared_ptr<Client>> client(QString reference, ClientOptions opt
     throw Failure(Cause::Unreachable, couldNotLoad().value("message").toString());
 }
 
-std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList& data,
-                                    const QVariant& event_data) {
+std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList& data) {
     int fnIndex = -1;
     QString label;
     QJsonObject description;
@@ -198,14 +196,13 @@ std::shared_ptr<Job> Client::submit(const QVariant& endpoint, const QVariantList
     }
     JobContext context{appBase(),     apiBase(),          queueBase() + m_dialect.apiPrefix,
                        m_sessionHash, m_options.hf_token, m_jwt,
-                       m_config,      description,        m_options.normalise_files,
-                       m_dialect,     m_session,          m_options.job_limit};
-    startDetached(runJob(std::move(context), job, data, event_data),
-                  QStringLiteral("A job failed"));
+                       m_config,      description,        m_dialect,
+                       m_session,     m_options.job_limit};
+    startDetached(runJob(std::move(context), job, data), QStringLiteral("A job failed"));
     return job;
 }
 
-QCoro::Task<QJsonObject> Client::predict(QVariant endpoint, QVariantList data, QVariant event_data,
+QCoro::Task<QJsonObject> Client::predict(QVariant endpoint, QVariantList data,
                                          std::function<void(Job&)> observe) {
     auto self = shared_from_this();
     const int index = isNumber(endpoint)
@@ -218,46 +215,10 @@ QCoro::Task<QJsonObject> Client::predict(QVariant endpoint, QVariantList data, Q
     if (dependencies.at(index).toObject().value("types").toObject().value("continuous").toBool())
         throw Failure(Cause::Unusable, QString("Cannot call predict on this function as it may "
                                                "run forever. Use submit instead"));
-    const std::shared_ptr<Job> job = submit(endpoint, data, event_data);
+    const std::shared_ptr<Job> job = submit(endpoint, data);
     if (observe)
         observe(*job);
     co_return co_await awaitResult(job);
-}
-
-QCoro::Task<QJsonObject> Client::view_api(QJsonObject config) {
-    if (m_apiInfo) {
-        QJsonObject kept = *m_apiInfo; // a copy: GCC 12 moves from a member named in co_return
-        co_return kept;
-    }
-    co_return co_await fetchApiDescription(config, m_options.hf_token);
-}
-
-QCoro::Task<QJsonValue> Client::component_server(int component_id, QString fn_name,
-                                                 QJsonValue data) {
-    auto self = shared_from_this();
-    QString rootUrl;
-    for (const QJsonValue& component : m_config.value("components").toArray()) {
-        const QJsonObject record = component.toObject();
-        if (record.value("id").toInt(-1) == component_id) {
-            rootUrl = record.value("props").toObject().value("root_url").toString();
-            break;
-        }
-    }
-    const QString url =
-        rootUrl.isEmpty() ? appBase() + "/component_server/" : rootUrl + "component_server/";
-    const QJsonObject body{{"data", data},
-                           {"component_id", component_id},
-                           {"fn_name", fn_name},
-                           {"session_hash", m_sessionHash}};
-    const HttpResult reply =
-        co_await httpRequest("POST", QUrl(url), jsonHeaders(m_options.hf_token),
-                             QJsonDocument(body).toJson(QJsonDocument::Compact));
-    if (!reply.replied)
-        throw Failure(Cause::ConnectionLost, reply.error);
-    if (reply.status < 200 || reply.status > 299)
-        throw Failure(Cause::Unusable,
-                      "Could not connect to component server: " + reply.statusText);
-    co_return parseJson(reply.body);
 }
 
 } // namespace gradio

@@ -8,7 +8,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -27,7 +26,6 @@ inline constexpr std::chrono::minutes defaultWakeLimit{5};
 struct ClientOptions {
     QString hf_token;
     std::function<void(const QJsonObject&)> status_callback;
-    bool normalise_files = true;
     // How long to wait for a sleeping or building Space to wake up; no limit when empty.
     std::optional<std::chrono::milliseconds> wake_limit = defaultWakeLimit;
     // Ends the wait for a sleeping or building Space early, once its owner no longer needs it.
@@ -58,15 +56,11 @@ public:
 
     // Starts a job on an endpoint name ("/run") or fn_index (int). Throws a Failure when the
     // endpoint is unknown or the handle has no API description.
-    std::shared_ptr<Job> submit(const QVariant& endpoint, const QVariantList& data,
-                                const QVariant& event_data = {});
+    std::shared_ptr<Job> submit(const QVariant& endpoint, const QVariantList& data);
     // Runs a job to its data event; observe, when given, sees the job before its first event.
     // Throws a Failure, before any request or with the cause of the job's error status.
-    QCoro::Task<QJsonObject> predict(QVariant endpoint, QVariantList data, QVariant event_data = {},
+    QCoro::Task<QJsonObject> predict(QVariant endpoint, QVariantList data,
                                      std::function<void(Job&)> observe = {});
-
-    QCoro::Task<QJsonObject> view_api(QJsonObject config);
-    QCoro::Task<QJsonValue> component_server(int component_id, QString fn_name, QJsonValue data);
 
     // Takes the configuration in and fetches the API description unless auth is required.
     QCoro::Task<> finishConnection(QJsonObject config);

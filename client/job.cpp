@@ -20,11 +20,6 @@ Job& Job::on(const QString& type, Listener listener) {
     return *this;
 }
 
-Job& Job::off(const QString& type, const Listener& listener) {
-    m_listeners[type].removeAll(listener);
-    return *this;
-}
-
 void Job::destroy() {
     m_listeners.clear();
 }
@@ -43,11 +38,11 @@ void Job::emitEvent(QJsonObject event) {
         listener(event);
 }
 
-void Job::statusUpdate(QJsonObject fields, bool queue) {
+void Job::statusUpdate(QJsonObject fields) {
     if (m_completion)
         return;
     fields.insert("type", "status");
-    fields.insert("queue", queue);
+    fields.insert("queue", true);
     emitEvent(std::move(fields));
 }
 

@@ -17,22 +17,8 @@ class QWebSocket;
 
 namespace gradio {
 
-// A listener of job events. Copies of one Listener are the same listener for Job::off; a plain
-// callable converts to a new, distinct listener.
-class Listener {
-public:
-    template <typename F>
-    requires(std::is_invocable_v<F, const QJsonObject&> &&
-             !std::is_same_v<std::remove_cvref_t<F>, Listener>)
-        Listener(F&& f) // NOLINT: implicit on purpose, so job->on("data", lambda) reads naturally
-        : m_fn(std::make_shared<std::function<void(const QJsonObject&)>>(std::forward<F>(f))) {}
-
-    void operator()(const QJsonObject& event) const { (*m_fn)(event); }
-    bool operator==(const Listener& other) const { return m_fn == other.m_fn; }
-
-private:
-    std::shared_ptr<std::function<void(const QJsonObject&)>> m_fn;
-};
+// A listener of job events.
+using Listener = std::function<void(const QJsonObject&)>;
 
 // The emitter of one running job: "status", "data" and "log" events reach the listeners of their
 // type, in the order the listeners were added. No event is emitted while submit() runs.
@@ -41,7 +27,6 @@ public:
     Job(QString endpoint, int fnIndex, QString appBase, QString sessionHash);
 
     Job& on(const QString& type, Listener listener);
-    Job& off(const QString& type, const Listener& listener);
     // Marks the job complete, closes its socket and asks the server to reset; completes once the
     // reset request has finished.
     QCoro::Task<> cancel();
@@ -49,12 +34,11 @@ public:
 
     const QString& endpoint() const { return m_endpoint; }
     int fnIndex() const { return m_fnIndex; }
-    bool finished() const { return m_finished; }
 
     // Used by the job's own run (client side); not for callers.
     void emitEvent(QJsonObject event);
-    // Emits a status event unless a completion is recorded.
-    void statusUpdate(QJsonObject fields, bool queue);
+    // Emits a status event of the queue unless a completion is recorded.
+    void statusUpdate(QJsonObject fields);
     // Emits the error status event of `failure` (its detail as the message, beside `fields`) and
     // keeps the failure as the job's outcome.
     void fail(const Failure& failure, bool queue, QJsonObject fields = {});

@@ -177,8 +177,7 @@ QCoro::Task<> runQueue(JobContext context, std::shared_ptr<Job> job, QJsonObject
 
 } // namespace
 
-QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList data,
-                     QVariant eventData) {
+QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList data) {
     const FinishedOnExit finished(job);
     // Nothing happens during submit itself: listeners added right after it see every event.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -198,9 +197,7 @@ QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList 
     } else if (filesFailure) {
         job->fail(*filesFailure, queue);
     } else {
-        QJsonObject request{{"data", values}, {"fn_index", job->fnIndex()}};
-        if (eventData.isValid())
-            request.insert("event_data", toJson(eventData));
+        const QJsonObject request{{"data", values}, {"fn_index", job->fnIndex()}};
         // However lively the server keeps the job (heartbeats, progress), it ends at its limit.
         QTimer limit;
         limit.setSingleShot(true);

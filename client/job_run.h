@@ -25,14 +25,12 @@ struct JobContext {
     std::optional<QString> jwt;
     QJsonObject config;
     QJsonObject endpointDescription;
-    bool normaliseFiles = true;
     ServerDialect dialect;
     std::shared_ptr<SseSession> session; // the connection's shared stream (sse_v1 and later)
     std::optional<std::chrono::milliseconds> limit; // ClientOptions::job_limit
 };
 
 // The job's whole run, after submit has returned: files, then the HTTP or the queue path.
-QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList data,
-                     QVariant eventData);
+QCoro::Task<> runJob(JobContext context, std::shared_ptr<Job> job, QVariantList data);
 
 } // namespace gradio

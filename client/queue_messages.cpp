@@ -45,21 +45,18 @@ void QueueMessages::handle(const QJsonObject& message) {
                             {"size", message.value("queue_size")},
                             {"position", message.value("rank")},
                             {"eta", message.value("rank_eta")},
-                            {"success", message.value("success")}},
-                           true);
+                            {"success", message.value("success")}});
     } else if (kind == "progress") {
         m_job.statusUpdate({{"stage", "pending"},
                             {"code", message.value("code")},
                             {"progress_data", message.value("progress_data")},
-                            {"success", message.value("success")}},
-                           true);
+                            {"success", message.value("success")}});
     } else if (kind == "process_starts") {
         m_job.statusUpdate({{"stage", "pending"},
                             {"code", message.value("code")},
                             {"size", message.value("rank")},
                             {"position", 0},
-                            {"success", message.value("success")}},
-                           true);
+                            {"success", message.value("success")}});
     } else if (kind == "log") {
         m_job.emitEvent(
             {{"type", "log"}, {"log", message.value("log")}, {"level", message.value("level")}});
@@ -190,12 +187,10 @@ void QueueMessages::fail(const Failure& failure) {
 }
 
 QJsonObject dataEvent(const JobContext& context, const QJsonArray& outputs) {
-    QJsonArray values = outputs;
-    if (context.normaliseFiles)
-        values =
-            normalise_outputs(values, context.endpointDescription,
-                              context.config.value("root").toString() + context.dialect.apiPrefix,
-                              context.config.value("root_url").toString());
+    const QJsonArray values =
+        normalise_outputs(outputs, context.endpointDescription,
+                          context.config.value("root").toString() + context.dialect.apiPrefix,
+                          context.config.value("root_url").toString());
     return {{"type", "data"}, {"data", values}};
 }
 

@@ -37,8 +37,8 @@ private:
     std::optional<QJsonArray> m_generated; // the last full outputs of a generating job
 };
 
-// The job's data event from its raw outputs, with files normalised when the connection asks for
-// it. Throws an Unusable Failure for a file record the client cannot read.
+// The job's data event from its raw outputs, with file records normalised to addresses. Throws
+// an Unusable Failure for a file record the client cannot read.
 QJsonObject dataEvent(const JobContext& context, const QJsonArray& outputs);
 
 // What a job gets when the queue turns it away for being full, in every protocol.

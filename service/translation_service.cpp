@@ -296,9 +296,7 @@ QCoro::Task<void> TranslationService::run(std::shared_ptr<Request> request,
         setStage(Stage::Translating);
         // Named: GCC 12 mishandles temporaries inside the awaited expression.
         const QVariant endpointName = endpoint.name;
-        const QVariant noEventData;
-        const QJsonObject result =
-            co_await client->predict(endpointName, inputs, noEventData, observe);
+        const QJsonObject result = co_await client->predict(endpointName, inputs, observe);
         request->translation = readTranslation(result, endpoint.recognisedOutput);
         if (!localSecret.isEmpty())
             request->translation->speech = withSecret(request->translation->speech, localSecret);

@@ -125,7 +125,3 @@ ServiceSettings& Program::serviceSettings() {
 Theme& Program::theme() {
     return m_parts->theme;
 }
-
-WindowHost& Program::windowHost() {
-    return m_parts->windowHost;
-}

@@ -16,7 +16,6 @@ class ServiceSettings;
 class Theme;
 class TokenStore;
 class TranslationService;
-class WindowHost;
 
 // The program's parts, made once at start in the order they build on each other, and the main
 // window that shows them: the one place that says what exists, who uses what, and what waits for
@@ -48,7 +47,6 @@ public:
     TranslationService& service();
     ServiceSettings& serviceSettings();
     Theme& theme();
-    WindowHost& windowHost();
 
 private:
     struct Parts;

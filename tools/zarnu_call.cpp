@@ -41,8 +41,7 @@ QCoro::Task<int> call(CallArguments arguments) {
             for (const char* type : {"status", "data", "log"})
                 job.on(type, writeLine);
         };
-        const QVariant noEventData;
-        co_await handle->predict(arguments.endpoint, arguments.data, noEventData, observe);
+        co_await handle->predict(arguments.endpoint, arguments.data, observe);
         co_return 0;
     } catch (const Failure& failure) {
         writeError(failure.detail());

@@ -160,7 +160,6 @@ private slots:
         MonitorTap speakerTap(speakers);
         MonitorTap headphoneTap(headphones);
         const auto player = platform.createLocationPlayer(location);
-        QVERIFY(player->outputSelectionOffered());
         player->play();
         for (const QString& output : outputs) {
             const auto failure = setOutput(*player, output);
@@ -257,7 +256,6 @@ private slots:
     void streamPlayerMonitorsTheMicrophoneOnItsDevice() {
         const auto capture = QCoro::waitFor(platform.openCapture(QString()));
         const auto monitor = platform.createStreamPlayer(capture);
-        QVERIFY(monitor->outputSelectionOffered());
         QVERIFY(!setOutput(*monitor, headphones));
         monitor->play();
         MonitorTap speakerTap(speakers);

@@ -70,7 +70,6 @@ public:
     void setSource(const QString& location) override {
         m_platform.write(m_name + QStringLiteral(" source ") + location);
     }
-    bool outputSelectionOffered() const override { return m_platform.outputSelectionAvailable; }
     QCoro::Task<void> setOutputDevice(const QString& deviceId) override {
         if (deviceId.isEmpty()) {
             m_platform.write(m_name + QStringLiteral(" output default"));

@@ -21,8 +21,6 @@ public:
     double recordingLevel = 0.2;
     // Makes readLocator fail.
     std::optional<Failure> readError;
-    bool enumerationAvailable = true;
-    bool outputSelectionAvailable = true;
     QList<MediaDeviceInfo> devices;
 
     const QStringList& log() const { return m_log; }
@@ -42,7 +40,6 @@ public:
     std::unique_ptr<AudioRecorder>
     createRecorder(const std::shared_ptr<AudioCapture>& capture) override;
     QCoro::Task<AudioBlob> readLocator(const QString& locator) override;
-    bool enumerationOffered() const override { return enumerationAvailable; }
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
     void watchDevices(std::function<void()> changed) override { m_devicesChanged = changed; }
     std::unique_ptr<AudioPlayer>

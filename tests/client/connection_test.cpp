@@ -745,45 +745,6 @@ private slots:
         }
         QCOMPARE(space.requests.size(), 2); // "/config" and "/info" only
     }
-
-    void viewApiAndComponentServer() {
-        TestServer space;
-        QJsonObject config = spaceConfig();
-        config.insert(
-            "components",
-            QJsonArray{
-                QJsonObject{{"id", 3}, {"props", QJsonObject{}}},
-                QJsonObject{{"id", 4},
-                            {"props", QJsonObject{{"root_url", space.address() + "/proxied/"}}}}});
-        space.serveSpace(config, spaceInfo());
-        space.route("POST", "/component_server/", TestServer::json(QJsonObject{{"choices", 2}}));
-        space.route("POST", "/proxied/component_server/", TestServer::json(QJsonArray{1}));
-        const Outcome outcome = connectTo(space.address(), "hf_tok");
-        const auto& handle = outcome.handle;
-        const QJsonObject viewed = await(handle->view_api(handle->config()));
-        QCOMPARE(viewed, *handle->api_info());
-        QVERIFY(viewed.value("named_endpoints").toObject().contains("/run"));
-        QCOMPARE(await(handle->view_api(handle->config())), viewed); // still kept
-
-        QCOMPARE(await(handle->component_server(3, "update", QJsonArray{"a"})),
-                 QJsonValue(QJsonObject{{"choices", 2}}));
-        const auto request = space.requestsTo("/component_server/").value(0);
-        const QJsonObject body{{"data", QJsonArray{"a"}},
-                               {"component_id", 3},
-                               {"fn_name", "update"},
-                               {"session_hash", handle->session_hash()}};
-        QCOMPARE(QJsonDocument::fromJson(request.body).object(), body);
-        QCOMPARE(request.headers.value("authorization"), "Bearer hf_tok");
-        QCOMPARE(await(handle->component_server(4, "f", {})), QJsonValue(QJsonArray{1}));
-
-        space.route("POST", "/component_server/", TestServer::json(QJsonObject{}, 503));
-        try {
-            await(handle->component_server(3, "update", {}));
-            QFAIL("a failed component server call succeeded");
-        } catch (const Failure& error) {
-            QCOMPARE(error.detail(), "Could not connect to component server: Status");
-        }
-    }
 };
 
 QTEST_GUILESS_MAIN(ConnectionTest)

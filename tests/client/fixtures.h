@@ -123,6 +123,14 @@ struct EventLog {
     }
 };
 
+// Becomes true once the job's run is over, after its last event: the moment awaitResult stops
+// waiting for an outcome.
+inline std::shared_ptr<bool> runEnd(gradio::Job& job) {
+    auto ended = std::make_shared<bool>(false);
+    job.whenFinished([ended] { *ended = true; });
+    return ended;
+}
+
 inline gradio::FileValue wavFile() {
     return {QByteArray("RIFF....WAVEfmt "), "audio/wav", {}};
 }

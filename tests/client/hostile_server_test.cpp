@@ -357,7 +357,7 @@ private slots:
         std::optional<Failure> failure;
         const qint64 above = memoryAboveIdle([&] {
             try {
-                await(handle->predict("/run", {}, {}, [&dataEvents](gradio::Job& job) {
+                await(handle->predict("/run", {}, [&dataEvents](gradio::Job& job) {
                     job.on("data", [&dataEvents](const QJsonObject&) { ++dataEvents; });
                 }));
             } catch (const Failure& error) {

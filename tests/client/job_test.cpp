@@ -64,7 +64,7 @@ private slots:
         auto handle = connectTo(server);
         EventLog log;
         const QJsonObject result =
-            await(handle->predict("/run", {"S2ST", QVariant::fromValue(wavFile())}, {},
+            await(handle->predict("/run", {"S2ST", QVariant::fromValue(wavFile())},
                                   [&log](gradio::Job& job) { log.listen(job); }));
 
         QCOMPARE(log.summary(), QStringList({"status:pending", "status:pending", "status:pending",
@@ -133,9 +133,10 @@ private slots:
         auto handle = connectTo(server);
 
         auto job = handle->submit(endpoint, {"x"});
+        const auto ended = runEnd(*job);
         EventLog log;
         log.listen(*job);
-        QTRY_VERIFY(job->finished());
+        QTRY_VERIFY(*ended);
 
         QCOMPARE(server.requestsTo(path).size(), 1);
         const QJsonObject sent = QJsonDocument::fromJson(server.requestsTo(path)[0].body).object();
@@ -321,7 +322,7 @@ private slots:
         auto handle = connectTo(server);
         EventLog log;
         const QJsonObject result =
-            await(handle->predict("/run", {}, {}, [&log](gradio::Job& job) { log.listen(job); }));
+            await(handle->predict("/run", {}, [&log](gradio::Job& job) { log.listen(job); }));
         QCOMPARE(log.summary(),
                  QStringList({"status:pending", "status:generating", "data", "status:generating",
                               "data", "data", "status:complete"}));
@@ -354,9 +355,10 @@ private slots:
                      TestServer::json(QJsonObject{{"data", QJsonArray{record, "text"}}}));
         auto handle = connectTo(server);
         auto job = handle->submit("echo", {});
+        const auto ended = runEnd(*job);
         EventLog log;
         log.listen(*job);
-        QTRY_VERIFY(job->finished());
+        QTRY_VERIFY(*ended);
         QCOMPARE(server.requestsTo("/run/echo").size(), 1);
         QCOMPARE(log.events.value(1).value("endpoint").toString(), "echo");
         const QJsonArray outputs = log.events.value(1).value("data").toArray();
@@ -374,9 +376,10 @@ private slots:
                                TestServer::send(msg("progress")), TestServer::hold()});
         auto handle = connectTo(server);
         auto job = handle->submit("/run", {});
+        const auto ended = runEnd(*job);
         EventLog log;
         log.listen(*job);
-        QTRY_VERIFY(job->finished());
+        QTRY_VERIFY(*ended);
         QCOMPARE(log.summary(), QStringList({"status:pending", "data", "status:complete"}));
     }
 
@@ -386,8 +389,9 @@ private slots:
         server.setQueueScript({TestServer::send(msg("send_hash")), TestServer::expect(),
                                TestServer::send(msg("estimation", {{"rank", 3}})),
                                TestServer::hold()});
-        auto handle = await(gradio::client(server.address(), {"secret-token", {}, true}));
+        auto handle = await(gradio::client(server.address(), {"secret-token"}));
         auto job = handle->submit("/run", {});
+        const auto ended = runEnd(*job);
         EventLog log;
         log.listen(*job);
         QTRY_COMPARE(log.events.size(), 2);
@@ -403,7 +407,7 @@ private slots:
         const QJsonObject reset{{"fn_index", 0}, {"session_hash", handle->session_hash()}};
         QCOMPARE(QJsonDocument::fromJson(resets[0].body).object(), reset);
         QVERIFY(!resets[0].headers.contains("authorization"));
-        QTRY_VERIFY(job->finished());
+        QTRY_VERIFY(*ended);
         QCOMPARE(log.events.size(), 3);
     }
 
@@ -443,8 +447,9 @@ private slots:
                                TestServer::expect(), TestServer::send(completed({"ok"}))});
         auto handle = connectTo(server);
         auto job = handle->submit("/run", {});
+        const auto ended = runEnd(*job);
         if (sendsHash) {
-            QTRY_VERIFY(job->finished());
+            QTRY_VERIFY(*ended);
             const QJsonObject hash{{"hash", handle->session_hash()}};
             QCOMPARE(server.sockets[0].received.value(0), hash);
         } else {
@@ -478,21 +483,20 @@ private slots:
         server.route("POST", "/run/echo", TestServer::json(QJsonObject{{"data", QJsonArray{}}}));
         auto handle = connectTo(server);
         auto job = handle->submit("/echo", {});
+        const auto ended = runEnd(*job);
         QStringList calls;
-        gradio::Listener twice = [&calls](const QJsonObject& e) {
+        const gradio::Listener twice = [&calls](const QJsonObject& e) {
             calls.append("twice:" + e.value("stage").toString());
         };
-        gradio::Listener removed = [&calls](const QJsonObject&) { calls.append("removed"); };
-        gradio::Listener adder = [&](const QJsonObject& e) {
+        const gradio::Listener adder = [&](const QJsonObject& e) {
             if (e.value("stage") == "pending")
                 job->on("status", [&calls](const QJsonObject& late) {
                     calls.append("late:" + late.value("stage").toString());
                 });
         };
-        job->on("status", twice).on("status", removed).on("status", twice).on("status", adder);
-        job->off("status", removed);
+        job->on("status", twice).on("status", twice).on("status", adder);
         QVERIFY(calls.isEmpty()); // nothing during submit or right after it
-        QTRY_VERIFY(job->finished());
+        QTRY_VERIFY(*ended);
         QCOMPARE(calls, QStringList({"twice:pending", "twice:pending", "twice:complete",
                                      "twice:complete", "late:complete"}));
         job->destroy();

@@ -38,8 +38,8 @@ private slots:
         QCOMPARE(sent[0], QJsonValue("S2ST (Speech to Speech translation)"));
 
         EventLog log;
-        const QJsonObject result = await(handle->predict(
-            "/run", runInputs(wav), {}, [&log](gradio::Job& job) { log.listen(job); }));
+        const QJsonObject result = await(
+            handle->predict("/run", runInputs(wav), [&log](gradio::Job& job) { log.listen(job); }));
         QCOMPARE(log.events.first().value("queue").toBool(), true); // the queue path
         QCOMPARE(log.summary().last(), "status:complete");
         const QJsonObject speech = result.value("data").toArray().at(0).toObject();

@@ -120,7 +120,7 @@ private slots:
         // A job without files.
         EventLog log;
         const QJsonObject plain = await(c.client->predict(
-            "/run", textJob("Howdy!"), {}, [&log](gradio::Job& job) { log.listen(job); }));
+            "/run", textJob("Howdy!"), [&log](gradio::Job& job) { log.listen(job); }));
         // No speech, the text, and nothing recognised in a text job.
         QCOMPARE(plain.value("data").toArray(), (QJsonArray{QJsonValue(), "Howdy!", ""}));
         QCOMPARE(log.summary().first(), "status:pending");
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(c.client);
         EventLog log;
         const QJsonObject result = await(c.client->predict(
-            "/run", textJob("one two three"), {}, [&log](gradio::Job& job) { log.listen(job); }));
+            "/run", textJob("one two three"), [&log](gradio::Job& job) { log.listen(job); }));
         // Every step arrives whole, whether the server sent it whole or as edits.
         QCOMPARE(texts(log), (QStringList{"one", "one two", "one two three", "one two three",
                                           "one two three"}));

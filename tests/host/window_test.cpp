@@ -5,12 +5,9 @@
 #include "src/main_window.h"
 #include "ui/program/engine_parts.h"
 #include "ui/window/window_host.h"
-#include "ui/window/window_operations.h"
 
-#include <QCoro/QCoroTask>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
 #include <memory>
@@ -23,43 +20,10 @@ class WindowTest : public QObject {
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 
-    struct Answer {
-        QVariant result;
-        QString error; // empty on success
-        bool done = false;
-    };
-
-    // Catches the request's error inside a coroutine of its own: QCoro's waitFor() never returns
-    // from a task that throws.
-    static QCoro::Task<> collect(WindowHost* host, QString label, QString operation,
-                                 QVariantMap arguments, Answer* answer) {
-        try {
-            answer->result = co_await host->request(label, operation, arguments);
-        } catch (const WindowHostError& error) {
-            answer->error = QString::fromUtf8(error.what());
-        }
-        answer->done = true;
-    }
-
-    // Asks from C++ and waits for the answer.
-    Answer answer(const QString& operation, const QString& label = QStringLiteral("main"),
-                  const QVariantMap& arguments = {}) {
-        Answer answer;
-        auto task = collect(&m_host, label, operation, arguments, &answer);
-        if (!QTest::qWaitFor([&] { return answer.done; }, 5000))
-            answer.error = QStringLiteral("no answer");
-        return answer;
-    }
-    QVariant ask(const QString& operation, const QString& label = QStringLiteral("main"),
-                 const QVariantMap& arguments = {}) {
-        const Answer answered = answer(operation, label, arguments);
-        if (!answered.error.isEmpty())
-            qWarning().noquote() << operation << "failed:" << answered.error;
-        return answered.result;
-    }
     bool maximized() const { return m_window->windowStates() & Qt::WindowMaximized; }
-    // Asks from QML and waits for the answer; returns the error text, empty on success.
-    QString askFromQml(const QString& label, const QString& operation) {
+    // Asks from QML, as the title bar does, and waits for the answer; returns the error text,
+    // empty on success. The answer itself is the window's lastResult.
+    QString ask(const QString& operation, const QString& label = QStringLiteral("main")) {
         const int before = m_window->property("answers").toInt();
         QMetaObject::invokeMethod(m_window, "ask", Q_ARG(QVariant, label),
                                   Q_ARG(QVariant, operation));
@@ -67,6 +31,7 @@ class WindowTest : public QObject {
             return QStringLiteral("no answer");
         return m_window->property("lastError").toString();
     }
+    QVariant lastResult() const { return m_window->property("lastResult"); }
 
 private slots:
     void initTestCase() {
@@ -90,37 +55,26 @@ private slots:
         QVERIFY(m_window->flags() & Qt::FramelessWindowHint);
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->size(), QSize(400, 600));
-        const qreal scale = m_window->devicePixelRatio();
-        const QVariantMap inner = ask("innerSize").toMap();
-        QCOMPARE(inner.value("width").toInt(), qRound(400 * scale));
-        QCOMPARE(inner.value("height").toInt(), qRound(600 * scale));
-        QCOMPARE(ask("scaleFactor").toDouble(), scale);
-        QCOMPARE(ask("isDecorated").toBool(), false);
-        QCOMPARE(ask("isResizable").toBool(), true);
-        QCOMPARE(ask("title").toString(), QStringLiteral("Zarnu"));
-        QCOMPARE(ask("name").toString(), QStringLiteral("Zarnu"));
-        QCOMPARE(ask("version").toString(), QStringLiteral("0.0.0"));
     }
 
     void maximizeAndRestore() {
-        QCOMPARE(ask("isMaximized").toBool(), false);
-        ask("maximize");
+        QCOMPARE(ask("isMaximized"), QString());
+        QCOMPARE(lastResult().toBool(), false);
+        QCOMPARE(ask("maximize"), QString());
         QVERIFY(maximized());
-        QCOMPARE(ask("isMaximized").toBool(), true);
+        QCOMPARE(ask("isMaximized"), QString());
+        QCOMPARE(lastResult().toBool(), true);
         ask("unmaximize");
         QVERIFY(!maximized());
-        QCOMPARE(ask("isMaximized").toBool(), false);
         ask("toggleMaximize");
         QVERIFY(maximized());
         ask("toggleMaximize");
         QVERIFY(!maximized());
     }
 
-    void minimizeAndUnminimize() {
-        ask("minimize");
-        QCOMPARE(ask("isMinimized").toBool(), true);
-        ask("unminimize");
-        QCOMPARE(ask("isMinimized").toBool(), false);
+    void minimize() {
+        QCOMPARE(ask("minimize"), QString());
+        QVERIFY(m_window->windowStates() & Qt::WindowMinimized);
     }
 
     void answersLaterFromQml() {
@@ -132,8 +86,8 @@ private slots:
         QVERIFY(maximized());
         QVERIFY(m_window->property("lastError").isNull());
 
-        QCOMPARE(askFromQml("main", "isMaximized"), QString());
-        QCOMPARE(m_window->property("lastResult").toBool(), true);
+        QCOMPARE(ask("isMaximized"), QString());
+        QCOMPARE(lastResult().toBool(), true);
     }
 
     void refusesWhatItDoesNotOffer_data() {
@@ -148,43 +102,21 @@ private slots:
     }
     void refusesWhatItDoesNotOffer() {
         QFETCH(QString, operation);
-        const QString error = askFromQml("main", operation);
+        const QString error = ask(operation);
         QVERIFY2(error.contains(operation), qPrintable(error));
         QCOMPARE(m_window->title(), QStringLiteral("Zarnu"));
         QVERIFY(m_window->isVisible());
         // The host carries on answering.
-        QCOMPARE(askFromQml("main", "title"), QString());
-        QCOMPARE(m_window->property("lastResult").toString(), QStringLiteral("Zarnu"));
-
-        const Answer fromCpp = answer(operation);
-        QVERIFY2(fromCpp.error.contains(operation), qPrintable(fromCpp.error));
+        QCOMPARE(ask("isMaximized"), QString());
+        QCOMPARE(lastResult().toBool(), false);
     }
 
     void unknownLabel() {
-        const QString error = askFromQml("settings", "close");
+        const QString error = ask("close", "settings");
         QVERIFY2(error.contains("settings"), qPrintable(error));
         QVERIFY(m_window->isVisible());
-        QVERIFY(answer("maximize", "other").error.contains("other"));
+        QVERIFY(ask("maximize", "other").contains("other"));
         QVERIFY(!maximized());
-    }
-
-    void events() {
-        QMetaObject::invokeMethod(m_window, "listen", Q_ARG(QVariant, "ping"));
-        QTRY_VERIFY(m_window->property("lastResult").toInt() > 0);
-        const int id = m_window->property("lastResult").toInt();
-        QSignalSpy fromHost(&m_host, &WindowHost::hostEvent);
-
-        ask("emit", "main", {{"event", "ping"}, {"payload", 7}});
-        ask("emit", "main", {{"event", "other"}, {"payload", 8}});
-        QCOMPARE(m_window->property("heard").toList(), QVariantList{7});
-        QCOMPARE(fromHost.count(), 2);
-
-        const QVariantMap unlisten{{"id", id}};
-        QMetaObject::invokeMethod(m_window, "askWith", Q_ARG(QVariant, "unlisten"),
-                                  Q_ARG(QVariant, unlisten));
-        QTRY_VERIFY(m_window->property("lastError").isNull());
-        ask("emit", "main", {{"event", "ping"}, {"payload", 9}});
-        QCOMPARE(m_window->property("heard").toList(), QVariantList{7});
     }
 
     void doubleClickOnDragRegionTogglesMaximized() {

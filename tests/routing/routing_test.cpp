@@ -159,26 +159,18 @@ private slots:
         QCOMPARE(rig.store.writes("outputdevice"), 0);
     }
 
-    void noPlaybackDevices_data() {
-        QTest::addColumn<bool>("enumeration");
-        QTest::newRow("only a microphone listed") << true;
-        QTest::newRow("enumeration not offered") << false;
-    }
-
     void noPlaybackDevices() {
-        QFETCH(bool, enumeration);
         TestPlatform platform;
-        platform.enumerationAvailable = enumeration;
         platform.devices = {microphone};
         Rig rig(platform);
         rig.routing.start();
         QTRY_VERIFY(passesEnded());
         QCOMPARE(rig.passes.size(), 1);
         QVERIFY(rig.preferences.devices().isEmpty());
-        QCOMPARE(microphoneIds(rig.preferences), enumeration ? QStringList{"mic"} : QStringList());
+        QCOMPARE(microphoneIds(rig.preferences), QStringList{"mic"});
         QCOMPARE(rig.preferences.outputDevice(), "");
         QVERIFY(!rig.store.contains("outputdevice"));
-        QCOMPARE(platform.log().contains("devices listed"), enumeration);
+        QVERIFY(platform.log().contains("devices listed"));
     }
 
     void refusedMicrophoneIsLoggedEveryPassAndDevicesStillCome() {
@@ -281,29 +273,13 @@ private slots:
         QVERIFY(platform.log().contains("player 2 output hp"));
     }
 
-    void monitorFailures_data() {
-        QTest::addColumn<bool>("selection");
-        QTest::addColumn<QString>("monitorDevice");
-        QTest::addColumn<QtMsgType>("level");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no output selection")
-            << false << "hp" << QtWarningMsg
-            << "^Your browser does not support output device selection\\.$";
-        QTest::newRow("device gone") << true << "gone" << QtCriticalMsg
-                                     << "^Error setting the audio output device: No playback "
-                                        "device \"gone\"\\.$";
-    }
-
-    void monitorFailures() {
-        QFETCH(bool, selection);
-        QFETCH(QString, monitorDevice);
-        QFETCH(QtMsgType, level);
-        QFETCH(QString, message);
+    void monitorOnAMissingDevice() {
         TestPlatform platform;
-        platform.outputSelectionAvailable = selection;
         platform.devices = {output("spk", "Speakers"), output("hp", "Headphones")};
-        Rig rig(platform, stored("spk", monitorDevice));
-        QTest::ignoreMessage(level, QRegularExpression(message));
+        Rig rig(platform, stored("spk", "gone"));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^Error setting the audio output device: No "
+                                                "playback device \"gone\"\\.$"));
         rig.routing.start();
         QTRY_VERIFY(passesEnded());
         QVERIFY(!rig.routing.isMonitoring());

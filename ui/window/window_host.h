@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QVariant>
 
 class QWindow;
 
@@ -14,14 +12,11 @@ class QWindow;
 //
 // Every operation is answered later, on the GUI thread, never while the caller waits. From QML:
 //   WindowHost.call("main", "maximize", function (error, result) { ... })
-// `error` is null on success or a text naming the refused or failed operation. The window and the
-// program carry on after an error. C++ callers co_await request(), which throws WindowHostError.
+// `error` is null on success or a text naming the refused operation or the unknown label. The
+// window and the program carry on after an error.
 //
-// Operations: minimize, unminimize, maximize, unmaximize (restore), toggleMaximize, close, show,
-// hide, startDragging; the read-only queries listed in window_operations.cpp; the application's
-// "name" and "version"; and events between interface and host: "listen" ({event, handler}: the
-// handler gets each payload; the result is an id), "unlisten" ({id}) and "emit" ({event, payload}),
-// which take their arguments through callWith(). Anything else is refused.
+// Operations: minimize, maximize, unmaximize (restore), toggleMaximize, close and the query
+// isMaximized. Anything else is refused.
 class WindowHost : public QObject {
     Q_OBJECT
 
@@ -36,29 +31,12 @@ public:
 
     Q_INVOKABLE void call(const QString& label, const QString& operation,
                           const QJSValue& callback = {});
-    Q_INVOKABLE void callWith(const QString& label, const QString& operation,
-                              const QJSValue& arguments, const QJSValue& callback = {});
-
-    QCoro::Task<QVariant> request(QString label, QString operation, QVariantMap arguments = {});
-
-signals:
-    // An event emitted through "emit", delivered to QML's listeners and C++ ones alike.
-    void hostEvent(const QString& event, const QVariant& payload);
 
 private:
     QWindow* windowFor(const QString& label) const;
-    QVariant perform(const QString& label, const QString& operation, const QVariantMap& arguments);
-    QVariant listen(const QJSValue& arguments);
-    void deliver(const QString& event, const QVariant& payload);
 
-    struct Listener {
-        QString event;
-        QJSValue handler;
-    };
     QJSEngine* m_engine = nullptr;
     QHash<QString, QPointer<QWindow>> m_windows;
-    QHash<int, Listener> m_listeners;
-    int m_lastListener = 0;
 };
 
 // QML's WindowHost singleton, registered apart from the class so that Qt asks create() rather than

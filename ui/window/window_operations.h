@@ -1,21 +1,13 @@
 #pragma once
 
+#include "failure/failure.h"
+
 #include <QString>
 #include <QVariant>
-#include <stdexcept>
 
 class QWindow;
 
-// An operation the host refused or could not carry out; what() says which one and why.
-class WindowHostError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Carries out one of the window operations the interface may ask for on `window` and returns its
-// answer (an invalid QVariant when the operation answers nothing). Positions and sizes are in
-// physical pixels. Throws WindowHostError for any operation outside the offered set.
+// answer (an invalid QVariant when the operation answers nothing). Throws a Refused Failure,
+// saying which operation, for any outside the offered set.
 QVariant performWindowOperation(QWindow& window, const QString& operation);
-
-// The error text for an operation the host does not offer.
-QString refusedMessage(const QString& operation);

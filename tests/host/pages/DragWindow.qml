@@ -10,30 +10,12 @@ Window {
     property int answers: 0
     property var lastError
     property var lastResult
-    property var heard: []
 
     function ask(label, operation) {
         WindowHost.call(label, operation, function (error, result) {
             window.lastError = error;
             window.lastResult = result;
             window.answers++;
-        });
-    }
-
-    function askWith(operation, args) {
-        WindowHost.callWith("main", operation, args, function (error, result) {
-            window.lastError = error;
-            window.lastResult = result;
-            window.answers++;
-        });
-    }
-
-    function listen(name) {
-        askWith("listen", {
-            "event": name,
-            "handler": function (payload) {
-                window.heard = window.heard.concat([payload]);
-            }
         });
     }
 
