@@ -51,8 +51,8 @@ QCoro::Task<void> Routing::openMicrophone(quint64 pass, QString microphone, QStr
     std::shared_ptr<AudioCapture> capture;
     try {
         capture = co_await m_platform.openCapture(microphone);
-    } catch (const std::exception& error) {
-        qCritical().noquote() << "Error accessing microphone." << error.what();
+    } catch (const Failure& failure) {
+        qCritical().noquote() << "Error accessing microphone:" << failure.detail();
         co_return;
     }
     if (!self || pass != m_pass) {
@@ -93,7 +93,7 @@ QCoro::Task<void> Routing::listDevices() {
     QList<MediaDeviceInfo> found;
     try {
         found = co_await m_platform.enumerateDevices();
-    } catch (const std::exception&) {
+    } catch (const Failure&) {
         co_return; // the list keeps what it held
     }
     if (!self)

@@ -118,7 +118,18 @@ private slots:
         QCOMPARE(read.bytes, QByteArray("RIFF-data"));
         QCOMPARE(read.mediaType, QStringLiteral("audio/wav"));
         platform.releaseLocator(locator);
-        QVERIFY_THROWS_EXCEPTION(Failure, QCoro::waitFor(platform.readLocator(locator)));
+        // Awaited in a coroutine of its own: QCoro::waitFor does not return from a task that
+        // throws.
+        bool refused = false;
+        const auto reading = [](QCoro::Task<AudioBlob> task, bool& failed) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const Failure&) {
+                failed = true;
+            }
+        };
+        QCoro::Task<void> released = reading(platform.readLocator(locator), refused);
+        QTRY_VERIFY(refused);
     }
 
     // outputs: devices set in order; a name not listed by the platform must fail and leave the

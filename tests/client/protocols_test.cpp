@@ -224,7 +224,8 @@ private slots:
         c.space.kill();
         QTRY_COMPARE(lastStatus(log).value_or(QJsonObject()).value("stage").toString(), "error");
         QCOMPARE(lastStatus(log)->value("message").toString(), "Connection errored out.");
-        QCOMPARE(lastStatus(log)->value("broken").toBool(), true);
+        QVERIFY(job->failure());
+        QCOMPARE(job->failure()->cause(), Cause::ConnectionLost);
     }
 
     void cancel_data() { addGenerations(); }
