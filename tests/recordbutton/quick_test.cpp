@@ -94,7 +94,8 @@ private slots:
         QTest::mouseMove(window, centre() + QPoint(85, 0)); // in the 130 px box, off the disc
         QVERIFY(!tooltipOpen());
         QTest::mouseMove(window, centre() + QPoint(60, 0)); // on the halo
-        QVERIFY(tooltipOpen());
+        // Hover reaches the button with the next frame, which a loaded machine may delay.
+        QTRY_VERIFY(tooltipOpen());
         QCOMPARE(tooltipText(), "Record");
 
         QTest::mouseClick(window, Qt::LeftButton, {}, centre());
@@ -104,7 +105,7 @@ private slots:
         QCOMPARE(accessibleDescription(), "Stop");
 
         QTest::mouseMove(window, centre() + QPoint(0, -150));
-        QVERIFY(!tooltipOpen());
+        QTRY_VERIFY(!tooltipOpen());
         QCOMPARE(accessibleDescription(), "");
         // The press gave the button focus, which does not open the tooltip by itself.
         QVERIFY(innerButton()->hasActiveFocus());
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(window->cursor().shape(), Qt::PointingHandCursor);
         m_root->setProperty("colourName", "loading");
         QTest::mouseMove(window, centre() + QPoint(1, 0));
-        QVERIFY(tooltipOpen());
+        QTRY_VERIFY(tooltipOpen());
         QCOMPARE(tooltipText(), "Translating…");
         QTest::mouseClick(window, Qt::LeftButton, {}, centre());
         QCOMPARE(number(m_root.get(), "presses"), 0);

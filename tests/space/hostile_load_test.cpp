@@ -303,7 +303,9 @@ private slots:
             30'000));
         const qint64 took = clock.elapsed();
         QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.left(100).constData());
-        QVERIFY2(took <= 1000, qPrintable(QStringLiteral("answered after %1 ms").arg(took)));
+        // Well before the request limit (10 s) would have freed a place: the newcomer took the
+        // place of a quiet one at once. A sanitized build under load needs seconds for that.
+        QVERIFY2(took < 5000, qPrintable(QStringLiteral("answered after %1 ms").arg(took)));
     }
 
     void theStoreRefusesPastItsSize() {
