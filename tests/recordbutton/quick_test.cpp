@@ -316,6 +316,13 @@ private slots:
 
 private:
     QQuickWindow* show() {
+        // The display's own pointer goes outside the window before it appears: an earlier test
+        // may have left it where the button will be, and its moves, which the display reports
+        // late, would undo the test's own.
+        const QPoint outside(1200, 1000);
+        QCursor::setPos(outside);
+        if (!QTest::qWaitFor([&] { return QCursor::pos() == outside; }, 2000))
+            qWarning() << "The display's pointer did not move away.";
         QQmlComponent component(m_engine.get());
         component.setData(windowQml, QUrl("qrc:/window.qml"));
         m_root.reset(component.create());
@@ -325,9 +332,6 @@ private:
         if (window) {
             if (!QTest::qWaitForWindowExposed(window))
                 qWarning() << "The test window was not shown.";
-            // Away from the button, the display's own pointer too: an earlier test may have left
-            // it where the button now is.
-            QCursor::setPos(window->mapToGlobal(QPoint(10, 590)));
             QTest::mouseMove(window, QPoint(10, 590));
         }
         return window;
