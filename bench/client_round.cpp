@@ -5,12 +5,12 @@
 // the queued job. Prints one line per run: "finish MS total MS BYTES".
 #include "audio_format/ogg_opus.h"
 #include "audio_format/wav.h"
+#include "bench/wav_input.h"
 #include "client/client.h"
 #include "client/file_value.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QtEndian>
 #include <cstdio>
@@ -74,12 +74,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zarnu-bench-client BASE IN.wav RUNS\n");
         return 2;
     }
-    QFile in(QString::fromLocal8Bit(argv[2]));
     Pcm16 wav;
     try {
-        if (!in.open(QIODevice::ReadOnly))
-            throw Failure(Cause::Unusable, in.errorString());
-        wav = wav::decode(in.readAll());
+        wav = readWavInput(QString::fromLocal8Bit(argv[2]));
     } catch (const Failure& failure) {
         std::fprintf(stderr, "zarnu-bench-client: %s: %s\n", argv[2], qPrintable(failure.detail()));
         return 1;

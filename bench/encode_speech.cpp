@@ -2,6 +2,7 @@
 // a tenth of a second at a time from 16 kHz mono.
 #include "audio_format/ogg_opus.h"
 #include "audio_format/wav.h"
+#include "bench/wav_input.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -12,12 +13,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zarnu-bench-encode IN.wav OUT.ogg\n");
         return 2;
     }
-    QFile in(QString::fromLocal8Bit(argv[1]));
     Pcm16 wav;
     try {
-        if (!in.open(QIODevice::ReadOnly))
-            throw Failure(Cause::Unusable, in.errorString());
-        wav = wav::decode(in.readAll());
+        wav = readWavInput(QString::fromLocal8Bit(argv[1]));
     } catch (const Failure& failure) {
         std::fprintf(stderr, "zarnu-bench-encode: %s: %s\n", argv[1], qPrintable(failure.detail()));
         return 1;
